@@ -1,0 +1,85 @@
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace Engine {
+
+namespace {
+struct LogState {
+  std::vector<LogSink*> sinks;
+  bool console = true;
+  std::unique_ptr<std::ofstream> file;
+};
+LogState& State() {
+  static LogState s;
+  return s;
+}
+}  // namespace
+
+namespace Log {
+
+const char* LevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+
+void Write(LogLevel level, std::string_view message) {
+  LogState& s = State();
+  if (s.console) {
+    std::FILE* out = level == LogLevel::Info ? stdout : stderr;
+    std::fprintf(out, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+    if (level != LogLevel::Info) std::fflush(out);
+  }
+  if (s.file) {
+    *s.file << '[' << LevelName(level) << "] " << message << '\n';
+    s.file->flush();
+  }
+  const auto sinks = s.sinks;  // a sink may remove itself
+  for (LogSink* sink : sinks) sink->Write(level, message);
+}
+
+void AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+void RemoveSink(LogSink* sink) {
+  auto& v = State().sinks;
+  v.erase(std::remove(v.begin(), v.end(), sink), v.end());
+}
+void SetConsoleEnabled(bool enabled) { State().console = enabled; }
+
+bool OpenFileSink(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  auto f = std::make_unique<std::ofstream>(path, std::ios::app);
+  if (!*f) return false;
+  State().file = std::move(f);
+  return true;
+}
+void CloseFileSink() { State().file.reset(); }
+
+}  // namespace Log
+
+LogCapture::LogCapture() { Log::AddSink(this); }
+LogCapture::~LogCapture() { Log::RemoveSink(this); }
+void LogCapture::Write(LogLevel level, std::string_view message) { lines_.push_back({level, std::string(message)}); }
+int LogCapture::Count(std::string_view text) const {
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.text == text; }));
+}
+int LogCapture::Count(LogLevel level, std::string_view text) const {
+  return static_cast<int>(
+      std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level && l.text == text; }));
+}
+int LogCapture::CountLevel(LogLevel level) const {
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level; }));
+}
+bool LogCapture::Contains(std::string_view text) const {
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const Line& l) { return l.text.find(text) != std::string::npos; });
+}
+
+}  // namespace Engine

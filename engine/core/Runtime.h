@@ -1,0 +1,93 @@
+#pragma once
+// The runtime: scenes, time, routines, the component update lists and the
+// frame loop. Exactly one exists at a time (the game's, or a test's).
+//
+// One frame:
+//  1. fixed steps while the accumulator holds one: FixedUpdate, systems' physics
+//     step and contact reports, routines waiting for the physics step;
+//  2. systems' input sampling; Start of new components; Update; routines waiting
+//     for the frame or for time;
+//  3. LateUpdate; systems' render; end-of-frame destruction; a requested scene load.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+class Component;
+class GameObject;
+class RoutineScheduler;
+
+// A service the frame loop drives (physics, input, audio, rendering).
+class RuntimeSystem {
+ public:
+  virtual ~RuntimeSystem() = default;
+  // After FixedUpdate of all components, once per fixed step.
+  virtual void FixedStep(float /*dt*/) {}
+  // Before Update (input sampling).
+  virtual void PreUpdate() {}
+  // After LateUpdate (interpolation, audio listener, drawing).
+  virtual void Render() {}
+  // After end-of-frame destruction.
+  virtual void EndFrame() {}
+};
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  static Runtime& Get();
+  static bool Exists();
+
+  SceneManager& Scenes() { return *scenes_; }
+  TimeState& TimeData() { return time_; }
+  RoutineScheduler& Routines() { return *routines_; }
+
+  // Systems run in ascending order; the runtime does not own them.
+  void AddSystem(RuntimeSystem* system, int order = 0);
+  void RemoveSystem(RuntimeSystem* system);
+
+  // Runs one frame of the given real duration (seconds).
+  void Tick(float realDeltaTime);
+  bool InFrame() const { return inFrame_; }
+
+  // Engine internals, used by GameObject and the destruction rules.
+  void RegisterEnabled(Component* c);
+  void UnregisterEnabled(Component* c);
+  void QueueDestroy(Object* object);
+  void FlushDestroyQueue();
+  size_t LiveComponentCount() const { return dispatch_.size() + pending_.size(); }
+
+ private:
+  friend class Time;
+  struct Entry {
+    int order;
+    int32_t id;
+    Component* component;
+  };
+  void MergePending();
+  void RunStarts();
+  template <class Fn>
+  void Dispatch(uint8_t bit, Fn&& call);
+
+  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  TimeState time_;
+  std::vector<std::pair<int, RuntimeSystem*>> systems_;
+  std::vector<Entry> dispatch_;  // sorted by (order, id); removed entries are null
+  std::vector<Entry> pending_;   // enabled since the last merge
+  std::vector<Component*> startQueue_;
+  std::vector<std::shared_ptr<ObjectHandle>> destroyQueue_;
+  bool dispatchHasHoles_ = false;
+  bool inFrame_ = false;
+  double startWall_ = 0;
+};
+
+}  // namespace Engine

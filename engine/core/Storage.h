@@ -1,0 +1,36 @@
+#pragma once
+// The persistent data folder and the stored settings kept in it.
+
+#include <optional>
+#include <string>
+
+namespace Engine {
+
+namespace Paths {
+// $XDG_DATA_HOME/rustwind, else ~/.local/share/rustwind, unless overridden.
+std::string DataFolder();
+// Overrides the data folder (the command line's --data-dir); created on demand.
+void SetDataFolder(const std::string& folder);
+// A path inside the data folder; the folder is created when missing.
+std::string InData(const std::string& fileName);
+}  // namespace Paths
+
+// Writes text to a temporary file beside the target, flushes it to disk and
+// renames it over the target, so the target is never left half written.
+bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
+std::optional<std::string> ReadFile(const std::string& path);
+
+// Integer settings by key, stored in "settings.json" of the data folder and
+// written through on every change.
+namespace Settings {
+int GetInt(const std::string& key, int defaultValue = 0);
+void SetInt(const std::string& key, int value);
+bool HasKey(const std::string& key);
+void DeleteKey(const std::string& key);
+void DeleteAll();
+// Forgets the in-memory copy so the next access reads the file again
+// (after the data folder changed).
+void Reload();
+}  // namespace Settings
+
+}  // namespace Engine
