@@ -39,6 +39,10 @@ Runtime::~Runtime() {
   routines_->Clear();
   destroyQueue_.clear();
   scenes_.reset();
+  while (!services_.empty()) {  // newest first
+    RemoveSystem(services_.back().second.get());
+    services_.pop_back();
+  }
   if (g_runtime == this) g_runtime = nullptr;
 }
 

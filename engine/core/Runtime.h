@@ -10,6 +10,8 @@
 //  3. LateUpdate; systems' render; end-of-frame destruction; a requested scene load.
 
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -50,6 +52,26 @@ class Runtime {
   TimeState& TimeData() { return time_; }
   RoutineScheduler& Routines() { return *routines_; }
 
+  // The runtime's one instance of a service (physics world, input, audio,
+  // renderer), created on first use and destroyed after the scenes. A type may
+  // give its system order as `static constexpr int kSystemOrder`.
+  template <class T>
+  T& Service() {
+    if (T* s = FindService<T>()) return *s;
+    auto owned = std::make_unique<T>();
+    T* raw = owned.get();
+    services_.emplace_back(typeid(T), std::move(owned));
+    if constexpr (requires { T::kSystemOrder; }) AddSystem(raw, T::kSystemOrder);
+    else AddSystem(raw, 0);
+    return *raw;
+  }
+  template <class T>
+  T* FindService() const {
+    for (auto& [type, s] : services_)
+      if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+    return nullptr;
+  }
+
   // Systems run in ascending order; the runtime does not own them.
   void AddSystem(RuntimeSystem* system, int order = 0);
   void RemoveSystem(RuntimeSystem* system);
@@ -81,6 +103,7 @@ class Runtime {
   std::unique_ptr<RoutineScheduler> routines_;
   TimeState time_;
   std::vector<std::pair<int, RuntimeSystem*>> systems_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<RuntimeSystem>>> services_;
   std::vector<Entry> dispatch_;  // sorted by (order, id); removed entries are null
   std::vector<Entry> pending_;   // enabled since the last merge
   std::vector<Component*> startQueue_;
