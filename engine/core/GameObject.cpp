@@ -41,6 +41,10 @@ void ObjectOps::Preorder(GameObject* root, std::vector<GameObject*>& out) {
 }
 
 void ObjectOps::ComponentActivated(Component* c) {
+  if (c == c->gameObject_->transform_) {  // transforms have no lifecycle of their own
+    c->awoken_ = true;
+    return;
+  }
   if (!c->awoken_) {
     c->awoken_ = true;
     c->Awake();

@@ -35,6 +35,15 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
 }
 
 void Scene::DestroyAll() {
+  {
+    // Every object is disabled before any is destroyed, as in a single destroy.
+    ObjectOps::CallbackScope scope;
+    std::vector<std::shared_ptr<ObjectHandle>> handles;
+    for (auto& o : objects_)
+      for (auto& c : o->Components()) handles.push_back(c->Handle());
+    for (auto& h : handles)
+      if (auto* c = static_cast<Component*>(h->object)) ObjectOps::ComponentDeactivated(c);
+  }
   while (!objects_.empty()) {
     GameObject* root = objects_.front()->GetTransform()->Root()->GetGameObject();
     ObjectOps::DestroyObjectNow(root);
