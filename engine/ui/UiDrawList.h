@@ -2,6 +2,7 @@
 // What the UI hands the renderer each frame: screen-space triangles in pixels
 // (origin top-left, y down), grouped by texture and clip rectangle.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,12 @@ struct UiImage {
   int height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4
   uint32_t version = 0;
+
+  // A process-wide unique id for a new image (never 0).
+  static uint32_t NewId() {
+    static std::atomic<uint32_t> next{1};
+    return next++;
+  }
 };
 
 struct UiVertex {
@@ -40,6 +47,27 @@ struct UiDrawList {
     vertices.clear();
     indices.clear();
     commands.clear();
+  }
+
+  // Starts or continues the command for this image and clip; returns the
+  // index of the first vertex to add.
+  uint32_t Begin(const UiImage* image, const Vec4& clip) {
+    if (commands.empty() || commands.back().image != image || commands.back().clip != clip)
+      commands.push_back(UiDrawCommand{image, clip, static_cast<uint32_t>(indices.size()), 0});
+    return static_cast<uint32_t>(vertices.size());
+  }
+  void AddIndex(uint32_t i) {
+    indices.push_back(i);
+    ++commands.back().indexCount;
+  }
+  // An axis-aligned quad from min to max (pixels, y down).
+  void AddQuad(const UiImage* image, const Vec4& clip, Vec2 min, Vec2 max, Vec2 uv0, Vec2 uv1, const Vec4& color) {
+    const uint32_t base = Begin(image, clip);
+    vertices.push_back({min, uv0, color});
+    vertices.push_back({{max.x, min.y}, {uv1.x, uv0.y}, color});
+    vertices.push_back({max, uv1, color});
+    vertices.push_back({{min.x, max.y}, {uv0.x, uv1.y}, color});
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) AddIndex(base + k);
   }
 };
 
