@@ -1,0 +1,173 @@
+// Shared utility routines: delayed calls, weighted picks, number formatting, pool.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "game/core/DunePool.h"
+#include "game/core/DuneUtils.h"
+#include "tests/support/Recorder.h"
+
+using namespace Engine;
+using namespace Rustwind;
+
+TEST(DuneUtils, KiloFormatTable) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "0"},           {1234, "1,234"},      {9999, "9,999"},          {-1234, "-1,234"},
+      {10000, "10K"},     {12500, "12.5K"},     {-15000, "-15K"},         {99999, "100K"},
+      {123456, "123K"},   {999999, "1,000K"},   {1234567, "1.23M"},       {1500000, "1.5M"},
+      {123456789, "123M"}, {1234567890, "1,235M"}, {std::numeric_limits<int>::min(), "-2,147M"},
+  };
+  for (auto [num, text] : cases) EXPECT_EQ(DuneUtils::KiloFormat(num), text) << num;
+}
+
+TEST(DuneUtils, WeightedIndexEdgeCases) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(DuneUtils::GetRandomWeightedIndex({}), -1);
+  const std::vector<float> infinite{1, inf, 5};
+  const std::vector<float> zeros{0, 0};
+  const std::vector<float> negative{-3, 2};
+  const std::vector<float> withNan{2, nan, 2};
+  Random::InitState(1);
+  for (int i = 0; i < 500; ++i) {
+    EXPECT_EQ(DuneUtils::GetRandomWeightedIndex(infinite), 1);
+    EXPECT_EQ(DuneUtils::GetRandomWeightedIndex(zeros), -1);
+    EXPECT_EQ(DuneUtils::GetRandomWeightedIndex(negative), 1);
+    EXPECT_NE(DuneUtils::GetRandomWeightedIndex(withNan), 1);
+  }
+  // The infinite weight answers without drawing: the random sequence is untouched.
+  Random::InitState(9);
+  const float expected = Random::Value();
+  Random::InitState(9);
+  DuneUtils::GetRandomWeightedIndex(infinite);
+  EXPECT_EQ(Random::Value(), expected);
+}
+
+TEST(DuneUtils, WeightedIndexFollowsTheWeights) {
+  const std::vector<float> weights{1, 3};
+  Random::InitState(5);
+  int ones = 0;
+  for (int i = 0; i < 4000; ++i) ones += DuneUtils::GetRandomWeightedIndex(weights) == 1;
+  EXPECT_NEAR(ones / 4000.0, 0.75, 0.03);
+}
+
+TEST(DuneUtils, PickOneStaysInsideTheArray) {
+  const std::vector<float> small{0.1f, 0.1f};  // sums below 1: overflow lands on the last
+  Random::InitState(3);
+  for (int i = 0; i < 200; ++i) {
+    const int k = DuneUtils::PickOne(small);
+    EXPECT_TRUE(k == 0 || k == 1);
+  }
+  EXPECT_EQ(DuneUtils::PickOne({}), -1);
+}
+
+TEST(DuneUtils, InvokeDiesWithItsHost) {
+  TestSupport::World w;
+  auto* keep = w.Make("keep");
+  auto* gone = w.Make("gone");
+  auto* hidden = w.Make("hidden");
+  auto* keepHost = w.Record(keep, "k");
+  int calls = 0, lost = 0;
+  DuneUtils::Invoke(keepHost, [&] { ++calls; }, 0.1f);
+  DuneUtils::Invoke(w.Record(gone, "g"), [&] { ++lost; }, 0.1f);
+  DuneUtils::Invoke(w.Record(hidden, "h"), [&] { ++lost; }, 0.1f);
+  DuneUtils::Invoke(nullptr, [&] { ++lost; }, 0.0f);
+  w.Frames(2);
+  Destroy(gone);
+  hidden->SetActive(false);
+  hidden->SetActive(true);
+  w.Frames(2);
+  EXPECT_EQ(calls, 0) << "not before its delay";
+  w.Frames(3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(lost, 0);
+
+  // Paused time holds the scaled call back.
+  Time::SetTimeScale(0);
+  DuneUtils::Invoke(keepHost, [&] { ++calls; }, 0.01f);
+  w.Frames(10);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(DuneUtils, WaitForRealTimeIgnoresThePause) {
+  TestSupport::World w;
+  double clock = 0;
+  w.runtime.TimeData().realClock = [&] { return clock; };
+  auto* host = w.Record(w.Make("host"), "host");
+  Time::SetTimeScale(0);
+  int calls = 0;
+  host->StartRoutine(DuneUtils::InvokeRoutine(host, [&] { ++calls; }, 2.0f));
+  for (int i = 0; i < 19; ++i) {
+    clock += 0.1;
+    w.runtime.Tick(0.1f);
+  }
+  EXPECT_EQ(calls, 0);
+  clock += 0.15;
+  w.runtime.Tick(0.1f);
+  w.runtime.Tick(0.1f);
+  EXPECT_EQ(calls, 1);
+  // Zero or negative finishes at once.
+  auto handle = host->StartRoutine(DuneUtils::WaitForRealTime(-1));
+  EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST(DuneUtils, InvokeAfterFrameWaitsForThePhysicsStep) {
+  TestSupport::World w;
+  auto* host = w.Record(w.Make("host"), "host");
+  int calls = 0;
+  DuneUtils::InvokeAfterFrame(host, [&] { ++calls; });
+  EXPECT_EQ(calls, 0);
+  w.runtime.Tick(0.005f);  // no physics step in this frame
+  EXPECT_EQ(calls, 0);
+  w.runtime.Tick(0.02f);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(DuneUtils, HierarchyHelpers) {
+  TestSupport::World w;
+  auto* root = w.Make("root");
+  DuneUtils::DestroyAllChildren(root->GetTransform());  // no children: nothing happens
+  auto* a = w.Make("a", root);
+  w.Make("b", root);
+  w.Make("a1", a);
+  DuneUtils::AddTagRecursively(root, "Interactable");
+  EXPECT_EQ(FindGameObjectsWithTag("Interactable").size(), 4u);
+
+  root->GetTransform()->SetLocalScale({2, 4, 1});
+  DuneUtils::SetGlobalScale(a->GetTransform(), {1, 1, 1});
+  const Vec3 s = a->GetTransform()->LossyScale();
+  EXPECT_NEAR(s.x, 1, 1e-5);
+  EXPECT_NEAR(s.y, 1, 1e-5);
+
+  DuneUtils::DestroyAllChildren(root->GetTransform());
+  EXPECT_EQ(root->GetTransform()->ChildCount(), 0);
+  EXPECT_EQ(DuneUtils::LoadTexture("/no/such/file.png"), nullptr);
+}
+
+TEST(DunePool, InitializeGetRelease) {
+  int created = 0;
+  std::vector<int> released;
+  DunePool<int>* self = nullptr;
+  DunePool<int> pool([&] { return ++created; },
+                     [&] {
+                       int v = self->Pool().back();
+                       self->Pool().pop_back();
+                       return v;
+                     },
+                     [&](int v) { released.push_back(v); self->Pool().push_back(v); });
+  self = &pool;
+  pool.MaxPoolSize = 3;
+  pool.Initialize();
+  EXPECT_EQ(pool.Pool(), (std::vector<int>{1, 2, 3}));
+  int got = 0;
+  EXPECT_TRUE(pool.TryGet(got));
+  EXPECT_EQ(got, 3);
+  pool.Release(got);
+  EXPECT_EQ(released, std::vector<int>{3});
+
+  DunePool<int> noGet([] { return 0; }, nullptr, nullptr);
+  LogCapture log;
+  EXPECT_FALSE(noGet.TryGet(got));
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
