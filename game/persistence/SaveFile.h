@@ -1,0 +1,36 @@
+#pragma once
+// Reading and writing save.json.
+//
+// A save replaces the file in one step (temporary file beside it, flushed and
+// renamed over it), so a crash never leaves a torn file. A file that does not
+// parse is kept aside as "<name>.broken" (then ".broken.1", ".broken.2", ...;
+// an older copy is never overwritten), one warning goes to the log, and the
+// caller goes on with a fresh save.
+
+#include <string>
+
+#include "game/persistence/SavesYG.h"
+
+namespace YG {
+
+enum class SaveLoadStatus {
+  Missing,  ///< No file: data is a fresh save.
+  Loaded,   ///< The file was read into data.
+  Broken,   ///< The file did not parse: data is a fresh save, the file was moved to movedTo.
+};
+
+struct SaveLoadResult {
+  SaveLoadStatus status = SaveLoadStatus::Missing;
+  SavesYG data;
+  std::string error;    ///< Why the file was broken.
+  std::string movedTo;  ///< Where the broken file now is; empty when it could not be moved.
+};
+
+class SaveFile {
+ public:
+  static SaveLoadResult Load(const std::string& path);
+  // Writes the canonical text; false with the reason when the file cannot be written.
+  static bool Save(const std::string& path, const SavesYG& save, std::string* error = nullptr);
+};
+
+}  // namespace YG

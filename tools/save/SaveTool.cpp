@@ -1,0 +1,48 @@
+// rustwind-save: reads a save file with the game's reader and either says why
+// it is not a valid save (exit code 1, reason on stderr) or prints it.
+// The file is only read, never changed.
+//
+//   rustwind-save FILE            same as --print
+//   rustwind-save --check FILE    exit code only (and "ok" on stdout)
+//   rustwind-save --print FILE    the canonical one-line form the game writes
+//   rustwind-save --pretty FILE   the same document indented
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "engine/core/Storage.h"
+#include "game/persistence/SaveJson.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Checks and prints Rustwind save files (the file is never changed)."};
+  std::string path;
+  bool check = false, print = false, pretty = false;
+  app.add_option("file", path, "the save file, e.g. save.json")->required();
+  auto* checkFlag = app.add_flag("--check", check, "only check the file; exit code 0 when it is a valid save");
+  auto* printFlag = app.add_flag("--print", print, "print the canonical one-line form (default)");
+  auto* prettyFlag = app.add_flag("--pretty", pretty, "print the document indented");
+  checkFlag->excludes(printFlag)->excludes(prettyFlag);
+  printFlag->excludes(prettyFlag);
+  CLI11_PARSE(app, argc, argv);
+
+  const auto text = Engine::ReadFile(path);
+  if (!text) {
+    std::cerr << path << ": cannot read the file\n";
+    return 2;
+  }
+  YG::SavesYG save;
+  std::string error;
+  if (!YG::FromJson(*text, save, &error)) {
+    std::cerr << path << ": not a valid save: " << error << "\n";
+    return 1;
+  }
+  if (check) {
+    std::cout << "ok\n";
+  } else if (pretty) {
+    std::cout << YG::ToPrettyJson(save) << "\n";
+  } else {
+    std::cout << YG::ToJson(save) << "\n";
+  }
+  return std::cout.flush() ? 0 : 2;
+}
