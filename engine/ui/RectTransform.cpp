@@ -1,0 +1,98 @@
+#include "engine/ui/RectTransform.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
+
+namespace Engine::UI {
+
+RectTransform* RectTransform::ParentRect() const {
+  Transform* t = GetTransform();
+  Transform* p = t ? t->Parent() : nullptr;
+  return p ? p->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+void RectTransform::Resolve(UiXform& toScreen, UiRect& local) const {
+  UiXform parentXf;
+  UiRect parentRect;
+  const Canvas* canvas = GetGameObject()->GetComponent<Canvas>();
+  RectTransform* parent = ParentRect();
+  if (canvas && canvas->IsRootCanvas()) {
+    // A root canvas covers the screen, in canvas units.
+    const Vec2 screen = UiSystem::CurrentScreenSize();
+    const float scale = canvas->ScaleFactor(screen);
+    const Vec2 size = screen / scale;
+    toScreen = UiXform{size * pivot * scale, Vec2(scale)};
+    local = UiRect{-size * pivot, size};
+    return;
+  }
+  if (parent) {
+    parent->Resolve(parentXf, parentRect);
+  } else {
+    // Outside any canvas: the screen in pixels.
+    parentRect = UiRect{Vec2(0), UiSystem::CurrentScreenSize()};
+  }
+  const Vec2 aMin = parentRect.min + parentRect.size * anchorMin;
+  const Vec2 aMax = parentRect.min + parentRect.size * anchorMax;
+  const Vec2 size = (aMax - aMin) + sizeDelta;
+  const Vec2 pivotInParent = aMin + (aMax - aMin) * pivot + anchoredPosition;
+  const Vec3 s = GetTransform()->LocalScale();
+  toScreen = UiXform{parentXf.Apply(pivotInParent), parentXf.scale * Vec2(s.x, s.y)};
+  local = UiRect{-size * pivot, size};
+}
+
+UiRect RectTransform::Rect() const {
+  UiXform xf;
+  UiRect r;
+  Resolve(xf, r);
+  return r;
+}
+
+UiXform RectTransform::LocalToScreen() const {
+  UiXform xf;
+  UiRect r;
+  Resolve(xf, r);
+  return xf;
+}
+
+UiRect RectTransform::ScreenRect() const {
+  UiXform xf;
+  UiRect r;
+  Resolve(xf, r);
+  const Vec2 a = xf.Apply(r.min), b = xf.Apply(r.Max());
+  const Vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+  return UiRect{lo, hi - lo};
+}
+
+bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const {
+  const UiXform xf = LocalToScreen();
+  if (std::abs(xf.scale.x) < 1e-12f || std::abs(xf.scale.y) < 1e-12f) return false;
+  local = (screen - xf.origin) / xf.scale;
+  return true;
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+  Vec2 local;
+  return ScreenPointToLocalPoint(screen, local) && Rect().Contains(local);
+}
+
+void RectTransform::SetScreenPosition(Vec2 screen) {
+  const Canvas* canvas = GetGameObject()->GetComponent<Canvas>();
+  if (canvas && canvas->IsRootCanvas()) return;  // a root canvas always covers the screen
+  const RectTransform* parent = ParentRect();
+  const UiXform parentXf = parent ? parent->LocalToScreen() : UiXform{};
+  if (std::abs(parentXf.scale.x) < 1e-12f || std::abs(parentXf.scale.y) < 1e-12f) return;
+  anchoredPosition += (screen - LocalToScreen().origin) / parentXf.scale;
+}
+
+void RectTransform::Stretch() {
+  anchorMin = Vec2(0);
+  anchorMax = Vec2(1);
+  sizeDelta = Vec2(0);
+  anchoredPosition = Vec2(0);
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,71 @@
+#include "engine/ui/Text.h"
+
+#include <cmath>
+
+namespace Engine::UI {
+
+TextSettings Text::Settings(float pixelSize) const {
+  TextSettings s;
+  s.fontSize = pixelSize;
+  s.alignment = alignment;
+  s.wrap = wrap;
+  s.lineSpacing = lineSpacing;
+  s.color = color;
+  s.richText = richText;
+  return s;
+}
+
+Vec2 Text::PreferredSize() const {
+  const RectTransform* rt = GetRectTransform();
+  const float width = rt ? rt->Rect().size.x : 0.0f;
+  std::vector<TextSpan> spans =
+      richText ? ParseRichText(text, color, bold) : std::vector<TextSpan>{TextSpan{text, color, bold}};
+  return GetFont().Layout(spans, Vec2(wrap ? width : 0.0f, 0), Settings(fontSize)).size;
+}
+
+void Text::Populate(UiDrawContext& ctx) {
+  const RectTransform* rt = GetRectTransform();
+  if (!rt || text.empty()) return;
+  const UiXform xf = rt->LocalToScreen();
+  const UiRect r = rt->ScreenRect();
+  const float scale = std::abs(xf.scale.y);
+  if (scale <= 0 || r.size.x <= 0) return;
+  const float pixelSize = fontSize * scale;
+  Font& font = GetFont();
+  Cache& c = cache_;
+  const bool same = c.text == text && c.pixelSize == pixelSize && c.box == r.size && c.alignment == alignment &&
+                    c.wrap == wrap && c.rich == richText && c.bold == bold && c.bestFit == bestFit &&
+                    c.minSize == minSize && c.maxSize == maxSize && c.lineSpacing == lineSpacing &&
+                    c.color == color && c.font == &font;
+  if (!same) {
+    const std::vector<TextSpan> spans =
+        richText ? ParseRichText(text, color, bold) : std::vector<TextSpan>{TextSpan{text, color, bold}};
+    float size = fontSize;
+    if (bestFit) {
+      // Largest whole size that fits, searched in canvas units.
+      int lo = static_cast<int>(std::ceil(std::max(1.0f, std::min(minSize, maxSize))));
+      int hi = static_cast<int>(std::floor(std::max(minSize, maxSize)));
+      const auto fits = [&](int s) {
+        const TextLayout l = font.Layout(spans, r.size, Settings(static_cast<float>(s) * scale));
+        return l.size.y <= r.size.y + 0.5f && l.size.x <= r.size.x + 0.5f;
+      };
+      int best = lo;
+      while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (fits(mid)) best = mid, lo = mid + 1;
+        else hi = mid - 1;
+      }
+      size = static_cast<float>(best);
+    }
+    c.layout = font.Layout(spans, r.size, Settings(size * scale));
+    c.resolvedSize = size;
+    c.text = text, c.pixelSize = pixelSize, c.box = r.size, c.alignment = alignment, c.wrap = wrap;
+    c.rich = richText, c.bold = bold, c.bestFit = bestFit, c.minSize = minSize, c.maxSize = maxSize;
+    c.lineSpacing = lineSpacing, c.color = color, c.font = &font;
+  }
+  Color tint = Tint();
+  tint.a *= ctx.alpha;
+  font.Emit(c.layout, ctx.ToDraw(Vec2(r.min.x, r.Max().y)), ctx.list, ctx.clip, tint);
+}
+
+}  // namespace Engine::UI

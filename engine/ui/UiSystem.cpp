@@ -1,0 +1,128 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
+
+namespace Engine::UI {
+namespace {
+
+constexpr Vec2 kDefaultScreen{1920, 1080};
+
+Vec4 Intersect(const Vec4& a, const Vec4& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+  return Vec4(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+}  // namespace
+
+UiSystem::UiSystem() : pointerSource_(ReadEnginePointers) {}
+UiSystem::~UiSystem() = default;
+
+Vec2 UiSystem::ScreenSize() const {
+  if (building_.x > 0 && building_.y > 0) return building_;
+  if (screenOverride_.x > 0 && screenOverride_.y > 0) return screenOverride_;
+  const Vec2 engine = EngineScreenSize();
+  if (engine.x > 0 && engine.y > 0) return engine;
+  if (lastDrawSize_.x > 0 && lastDrawSize_.y > 0) return lastDrawSize_;
+  return kDefaultScreen;
+}
+
+Vec2 UiSystem::CurrentScreenSize() {
+  if (Runtime::Exists())
+    if (const UiSystem* ui = Runtime::Get().FindService<UiSystem>()) return ui->ScreenSize();
+  const Vec2 engine = EngineScreenSize();
+  return engine.x > 0 && engine.y > 0 ? engine : kDefaultScreen;
+}
+
+void UiSystem::AddCanvas(Canvas* canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+}
+void UiSystem::RemoveCanvas(Canvas* canvas) { std::erase(canvases_, canvas); }
+void UiSystem::AddEventSystem(EventSystem* es) {
+  if (std::find(eventSystems_.begin(), eventSystems_.end(), es) == eventSystems_.end()) eventSystems_.push_back(es);
+}
+void UiSystem::RemoveEventSystem(EventSystem* es) { std::erase(eventSystems_, es); }
+
+std::vector<Canvas*> UiSystem::Canvases() const {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : canvases_)
+    if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->GetInstanceID() < b->GetInstanceID();
+  });
+  return roots;
+}
+
+void UiSystem::Walk(GameObject* object, UiDrawItem state, std::vector<UiDrawItem>& out) const {
+  if (!object->ActiveInHierarchy()) return;
+  bool stopGroups = false;
+  for (const auto& c : object->Components()) {
+    const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+    if (!group || !group->Enabled()) continue;
+    if (group->ignoreParentGroups) stopGroups = true;
+  }
+  if (stopGroups) {
+    state.alpha = 1.0f;
+    state.blocksRaycasts = true;
+  }
+  for (const auto& c : object->Components()) {
+    if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->Enabled()) {
+      state.alpha *= Math::Clamp01(group->alpha);
+      state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
+    } else if (const auto* mask = dynamic_cast<const RectMask*>(c.get()); mask && mask->Enabled()) {
+      if (const auto* rt = object->GetComponent<RectTransform>()) {
+        const UiRect r = rt->ScreenRect();
+        state.clip = Intersect(state.clip, Vec4(r.min, r.size));
+      }
+    }
+  }
+  for (const auto& c : object->Components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) {
+      UiDrawItem item = state;
+      item.graphic = g;
+      out.push_back(item);
+    }
+  // Children may be added or removed by nobody during the walk; copy anyway to be safe.
+  const std::vector<Transform*> children = object->GetTransform()->Children();
+  for (Transform* child : children) Walk(child->GetGameObject(), state, out);
+}
+
+std::vector<UiDrawItem> UiSystem::CollectGraphics() const {
+  std::vector<UiDrawItem> out;
+  for (Canvas* canvas : Canvases()) Walk(canvas->GetGameObject(), UiDrawItem{}, out);
+  return out;
+}
+
+const UiDrawList& UiSystem::BuildDrawList(int width, int height) {
+  list_.Clear();
+  if (width <= 0 || height <= 0) return list_;
+  lastDrawSize_ = Vec2(static_cast<float>(width), static_cast<float>(height));
+  building_ = lastDrawSize_;
+  UiDrawContext ctx{list_, lastDrawSize_};
+  for (const UiDrawItem& item : CollectGraphics()) {
+    ctx.alpha = item.alpha;
+    // Screen clip (bottom-left origin) to draw-list clip (top-left origin).
+    const Vec4 screen = Intersect(item.clip, Vec4(0, 0, lastDrawSize_.x, lastDrawSize_.y));
+    ctx.clip = Vec4(screen.x, lastDrawSize_.y - (screen.y + screen.w), screen.z, screen.w);
+    if (ctx.clip.z <= 0 || ctx.clip.w <= 0) continue;
+    item.graphic->Populate(ctx);
+  }
+  building_ = Vec2(0);
+  return list_;
+}
+
+void UiSystem::PreUpdate() {
+  EventSystem* es = CurrentEventSystem();
+  if (!es || !pointerSource_) return;
+  es->Process(pointerSource_());
+}
+
+}  // namespace Engine::UI
