@@ -22,7 +22,12 @@ namespace {
 // replaced; file systems without hard links fall back to check-then-rename.
 std::string MoveAside(const std::string& path, std::string* error) {
   for (int n = 0; n < 10000; ++n) {
-    const std::string target = path + ".broken" + (n == 0 ? std::string() : "." + std::to_string(n));
+    std::string target = path;
+    target += ".broken";
+    if (n > 0) {
+      target += '.';
+      target += std::to_string(n);
+    }
     if (::link(path.c_str(), target.c_str()) == 0) {
       ::unlink(path.c_str());
       return target;
