@@ -3,6 +3,7 @@
 // the reader walks the text once, straight into the records.
 #include "game/persistence/SaveJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -477,10 +478,8 @@ class Reader {
     auto r = std::from_chars(start, p_, out);
     if (r.ec == std::errc::result_out_of_range) {
       // Below the smallest subnormal the value is zero; above the largest float it is an error.
-      double wide = 0.0;
-      std::from_chars(start, p_, wide);
-      if (std::fabs(wide) < 1.0) {
-        out = std::signbit(wide) ? -0.0f : 0.0f;
+      if (DecimalMagnitude(start, p_) < 0) {
+        out = *start == '-' ? -0.0f : 0.0f;
         return true;
       }
       p_ = start;
@@ -703,6 +702,41 @@ class Reader {
       while (digit()) ++p_;
     }
     return true;
+  }
+
+  // The power of ten of a checked number's leading digit (1e5 -> 5, 0.03 -> -2);
+  // enough to tell overflow from underflow. Zero counts as 0.
+  static long long DecimalMagnitude(const char* s, const char* e) {
+    if (*s == '-') ++s;
+    long long intDigits = 0, leadingZeros = 0;
+    bool nonzero = false;
+    while (s < e && *s >= '0' && *s <= '9') {
+      if (*s != '0' || nonzero) {
+        nonzero = true;
+        ++intDigits;
+      }
+      ++s;
+    }
+    if (s < e && *s == '.') {
+      for (++s; s < e && *s >= '0' && *s <= '9'; ++s) {
+        if (nonzero) continue;
+        if (*s == '0') {
+          ++leadingZeros;
+        } else {
+          nonzero = true;
+        }
+      }
+    }
+    if (!nonzero) return 0;
+    long long exponent = 0;
+    if (s < e && (*s == 'e' || *s == 'E')) {
+      ++s;
+      const bool negative = *s == '-';
+      if (*s == '+' || *s == '-') ++s;
+      for (; s < e; ++s) exponent = std::min(exponent * 10 + (*s - '0'), 1000000000LL);
+      if (negative) exponent = -exponent;
+    }
+    return exponent + (intDigits > 0 ? intDigits - 1 : -(leadingZeros + 1));
   }
 
   bool Literal(std::string_view word) {

@@ -90,23 +90,31 @@ TEST(SaveFile, KillingTheProcessWhileSavingNeverTearsTheFile) {
   ASSERT_TRUE(YG::SaveFile::Save(path, small));
 
   std::mt19937 rng(std::random_device{}());
-  int roundsWithNewSave = 0;
   constexpr int kRounds = 10;
   for (int round = 0; round < kRounds; ++round) {
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const std::string mark = "round" + std::to_string(round) + "-";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       // Alternate a large and a small session so a torn write could not pass
       // for either; the mark tells the parent which save it sees.
+      ::close(started[0]);
       const auto stopAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       for (int i = 0; std::chrono::steady_clock::now() < stopAt; ++i) {
         YG::SavesYG& s = i % 2 ? small : big;
-        s.Session.CharacterObject.VehicleId = "round" + std::to_string(round) + "-" + std::to_string(i);
+        s.Session.CharacterObject.VehicleId = mark + std::to_string(i);
         YG::SaveFile::Save(path, s);
+        if (i == 0 && ::write(started[1], "s", 1) != 1) ::_exit(1);
       }
       ::_exit(0);
     }
-    ::usleep(5000 + rng() % 40000);
+    ::close(started[1]);
+    char c = 0;
+    ASSERT_EQ(::read(started[0], &c, 1), 1) << "the child saved once";
+    ::close(started[0]);
+    ::usleep(rng() % 30000);
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -118,10 +126,8 @@ TEST(SaveFile, KillingTheProcessWhileSavingNeverTearsTheFile) {
     std::string error;
     ASSERT_TRUE(YG::FromJson(*text, read, &error)) << "round " << round << ": " << error;
     EXPECT_EQ(YG::ToJson(read), *text);
-    const std::string& mark = read.Session.CharacterObject.VehicleId;
-    if (mark.rfind("round" + std::to_string(round) + "-", 0) == 0) ++roundsWithNewSave;
+    EXPECT_EQ(read.Session.CharacterObject.VehicleId.rfind(mark, 0), 0u) << read.Session.CharacterObject.VehicleId;
   }
-  EXPECT_GT(roundsWithNewSave, kRounds / 2) << "most kills should land after the child has saved";
 }
 
 }  // namespace

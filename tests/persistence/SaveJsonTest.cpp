@@ -176,7 +176,8 @@ TEST(SaveJson, TolerantReadingRewritesExactly) {
             "TimeOfDay": 0.1,
             "Segments": [{"Position": {"y": -2147483648, "x": -7}, "ID": "Hill", "Note": "x"},
                          {"ID": "Flat"}],
-            "CharacterObject": {"IsInCar": true, "Health": 3.4028235e38, "ObjectData": {"Rotation": {"w": -0.0}}},
+            "CharacterObject": {"IsInCar": true, "Health": 3.4028235e38, "ObjectData": {"Rotation": {"w": -0.0}},
+                                "Yaw": -1e-400, "Pitch": 7e-46, "Stamina": 0.000008e-40, "Food": 1e-10000000000000},
             "Cars": [{"Data": {"Fuel": 1E-45}, "Future": [1, 2]}],
             "Items": [],
             "HasSave": true
@@ -186,7 +187,7 @@ TEST(SaveJson, TolerantReadingRewritesExactly) {
   const YG::SavesYG s = Read(input);
   EXPECT_EQ(YG::ToJson(s),
             R"({"Sensitivity":2.0,"Session":{"HasSave":true,"CharacterObject":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
-            R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":-0.0}},"Yaw":0.0,"Pitch":0.0,"Stamina":0.0,"Food":0.0,)"
+            R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":-0.0}},"Yaw":-0.0,"Pitch":0.0,"Stamina":1e-45,"Food":0.0,)"
             R"("Health":3.4028235e+38,"VehicleId":"","IsInCar":true},)"
             R"("Cars":[{"UniqueId":"","PrefabId":"","Data":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
             R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":0.0}},"Fuel":1e-45}}],"Items":[],"CarParts":[],"RObjects":[],)"
@@ -218,6 +219,8 @@ TEST(SaveJson, BrokenOrMisshapenDocumentsAreRefusedWithAReason) {
       {R"({"Sensitivity":1.0,})", "expected a key"},
       {R"({"Sensitivity":"1"})", "expected a number at Sensitivity"},
       {R"({"Sensitivity":1e39})", "out of range"},
+      {R"({"Sensitivity":-1e400})", "out of range"},
+      {R"({"Sensitivity":0.00001e99999999999999999999})", "out of range"},
       {R"({"Sensitivity":01})", "expected ',' or '}'"},
       {R"({"Sensitivity":.5})", "expected a number"},
       {R"({"Sensitivity":NaN})", "expected a number"},
