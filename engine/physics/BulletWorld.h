@@ -1,0 +1,160 @@
+#pragma once
+// Private to the physics layer: the Bullet objects behind bodies and colliders.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace Engine {
+class WheelCollider;
+}
+
+namespace Engine::PhysicsDetail {
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 ToGlm(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat ToGlm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kKindNone = 0, kKindBody = 1, kKindCollider = 2 };
+
+struct BodyState;
+
+struct ColliderState {
+  Collider* collider = nullptr;
+  BodyState* body = nullptr;                  // owner; null for a static collider
+  std::unique_ptr<btCollisionShape> shape;    // user pointer: this state
+  std::unique_ptr<btStridingMeshInterface> mesh;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
+  bool inCompound = false;
+  bool dirty = true;        // owner and shape to be worked out again
+  bool shapeDirty = true;   // shape to be rebuilt
+  bool trigger = false;     // as built
+  uint32_t version = 0xffffffffu;
+  Vec3 builtScale{1.0f};
+  btTransform local = btTransform::getIdentity();  // in the owner body's centre-of-mass frame
+  Vec3 relPos{0.0f};        // collider object relative to the body object
+  Quat relRot{1, 0, 0, 0};
+  Vec3 scaledCenter{0.0f};  // shape centre in the collider object's frame, scale applied
+  btQuaternion axisRot = btQuaternion::getIdentity();
+  float volume = 0;
+};
+
+struct BodyState {
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderState*> colliders;  // solid ones in the compound and attached triggers
+  bool shapeDirty = true;
+  bool kinematicBuilt = false;
+  uint32_t writtenVersion = 0xffffffffu;
+  Vec3 com{0.0f};  // local centre of mass in use
+  btTransform prevPose = btTransform::getIdentity();
+  btTransform curPose = btTransform::getIdentity();
+  bool hasMovePosition = false, hasMoveRotation = false;
+  Vec3 movePosition{0.0f};
+  Quat moveRotation{1, 0, 0, 0};
+  bool moveApplied = false;
+  btVector3 moveLinear{0, 0, 0}, moveAngular{0, 0, 0};
+  btVector3 preStepVelocity{0, 0, 0};
+  bool kinematicMoved = false;
+  int groundedWheels = 0;
+};
+
+struct PairState {
+  ColliderState* a = nullptr;  // lower instance id
+  ColliderState* b = nullptr;
+  uint32_t stamp = 0;
+  bool touching = false;  // reported as entered
+  bool trigger = false;
+  std::vector<ContactPoint> contacts;  // from a's side
+  Vec3 relativeVelocity{0.0f};         // b's velocity minus a's
+};
+
+class Dispatcher;
+
+struct WorldImpl {
+  WorldImpl();
+  ~WorldImpl();
+
+  // Registration, from the components.
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c, bool destroyed);
+  void ColliderChanged(Collider* c);  // shape, trigger flag or parent
+  void AddWheel(WheelCollider* w);
+  void RemoveWheel(WheelCollider* w);
+  void ApplyBodySettings(BodyState* b);  // mass, kinematic, gravity, constraints
+
+  // Brings owners, shapes and poses up to date.
+  void Flush();
+  void SyncTransforms(float dt);
+  void Step(float dt);
+  void Interpolate(float alpha);
+
+  // Object-level filter used by the dispatcher, and the collider-level one.
+  bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+  bool CollidersAllowed(const ColliderState* a, const ColliderState* b) const;
+  static BodyState* OwnerOf(const btCollisionObject* o);
+  static ColliderState* ColliderAt(const btCollisionObject* o, int childIndex);
+  bool TriggerVisible(QueryTriggerInteraction q) const {
+    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+  }
+
+  btTransform BodyPoseFromTransform(const BodyState* b) const;
+  void WritePose(BodyState* b, const btTransform& pose);
+  void UpdateCompound(BodyState* b);
+  void BuildShape(ColliderState* s);
+  void Detach(ColliderState* s);
+  void Attach(ColliderState* s);
+  void PlaceOwnObject(ColliderState* s);
+  void ClearManifolds(const btCollisionObject* a, const btCollisionObject* b);
+  void GatherContacts();
+  void Deliver(std::vector<struct ContactEvent>& events);
+  void ExitPairsOf(ColliderState* s, std::vector<struct ContactEvent>& events);
+  static uint64_t PairKey(const Collider* a, const Collider* b);
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::vector<std::unique_ptr<BodyState>> bodies;
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<ColliderState*> dirtyColliders;
+  std::vector<WheelCollider*> wheels;
+  bool anyBodyDirty = false;
+  std::unordered_map<uint64_t, PairState> pairs;
+  std::unordered_set<uint64_t> ignoredPairs;
+  uint32_t layerCollides[32];
+  uint32_t stamp = 0;
+  bool queriesHitTriggers = true;
+  int64_t syncedFrame = -1;
+  bool delivering = false;
+  float lastDt = 0.02f;
+};
+
+// Ray against the world for a wheel: its own body and all triggers are ignored.
+struct WheelRayHit {
+  btVector3 point, normal;
+  float fraction = 1;
+  const btCollisionObject* object = nullptr;
+  ColliderState* collider = nullptr;
+};
+bool WheelRay(WorldImpl& w, const btVector3& from, const btVector3& to, const BodyState* self, WheelRayHit& out);
+
+}  // namespace Engine::PhysicsDetail

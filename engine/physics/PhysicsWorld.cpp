@@ -1,0 +1,1196 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BulletWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace Engine {
+namespace PhysicsDetail {
+
+namespace {
+WorldImpl* g_world = nullptr;  // the world the shape-pair hooks consult
+
+// Touching thresholds on Bullet's signed contact distance (m).
+constexpr float kTouchDistance = 0.005f;
+constexpr float kTriggerTouchDistance = 0.0f;
+constexpr float kSleepLinear = 0.08f;
+constexpr float kSleepAngular = 0.1f;
+constexpr float kMaxRayLength = 100000.0f;
+
+bool ShapePairHook(const btCollisionShape* a, const btCollisionShape* b) {
+  if (!g_world) return true;
+  auto* sa = static_cast<const ColliderState*>(a->getUserPointer());
+  auto* sb = static_cast<const ColliderState*>(b->getUserPointer());
+  if (!sa || !sb) return true;
+  return g_world->CollidersAllowed(sa, sb);
+}
+
+bool IsTriggerObject(const btCollisionObject* o) {
+  return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+Transform* BodyTransform(const BodyState* b) { return b->rb->GetTransform(); }
+
+// Object pose without scale.
+btTransform PoseOf(const Transform* t) { return ToBt(t->Position(), t->Rotation()); }
+
+}  // namespace
+
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* c, WorldImpl* w) : btCollisionDispatcher(c), world_(w) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+    return world_->PairAllowed(a, b);
+  }
+
+ private:
+  WorldImpl* world_;
+};
+
+struct ContactEvent {
+  enum Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit } kind;
+  Ref<Collider> a, b;
+  Ref<Rigidbody> bodyA, bodyB;
+  std::vector<ContactPoint> contacts;  // a's side
+  Vec3 relativeVelocity{0.0f};         // b minus a
+};
+
+WorldImpl::WorldImpl() {
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<Dispatcher>(config.get(), this);
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  world->setGravity(btVector3(0, -9.81f, 0));
+  world->setForceUpdateAllAabbs(false);
+  for (auto& m : layerCollides) m = 0xffffffffu;
+  g_world = this;
+  gCompoundChildShapePairCallback = &ShapePairHook;
+  gCompoundCompoundChildShapePairCallback = &ShapePairHook;
+}
+
+WorldImpl::~WorldImpl() {
+  for (auto& c : colliders) {
+    if (c->object) world->removeCollisionObject(c->object.get());
+    c->collider->SetStateInternal(nullptr);
+  }
+  for (auto& b : bodies) {
+    world->removeRigidBody(b->body.get());
+    b->rb->SetStateInternal(nullptr);
+  }
+  for (WheelCollider* w : wheels) (void)w;
+  if (g_world == this) {
+    g_world = nullptr;
+    gCompoundChildShapePairCallback = nullptr;
+    gCompoundCompoundChildShapePairCallback = nullptr;
+  }
+}
+
+uint64_t WorldImpl::PairKey(const Collider* a, const Collider* b) {
+  uint32_t x = static_cast<uint32_t>(a->GetInstanceID()), y = static_cast<uint32_t>(b->GetInstanceID());
+  if (x > y) std::swap(x, y);
+  return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+BodyState* WorldImpl::OwnerOf(const btCollisionObject* o) {
+  if (o->getUserIndex() == kKindBody) return static_cast<BodyState*>(o->getUserPointer());
+  if (o->getUserIndex() == kKindCollider) return static_cast<ColliderState*>(o->getUserPointer())->body;
+  return nullptr;
+}
+
+ColliderState* WorldImpl::ColliderAt(const btCollisionObject* o, int childIndex) {
+  if (o->getUserIndex() == kKindCollider) return static_cast<ColliderState*>(o->getUserPointer());
+  if (o->getUserIndex() != kKindBody) return nullptr;
+  auto* b = static_cast<BodyState*>(o->getUserPointer());
+  if (childIndex < 0 || childIndex >= b->compound->getNumChildShapes()) return nullptr;
+  return static_cast<ColliderState*>(b->compound->getChildShape(childIndex)->getUserPointer());
+}
+
+bool WorldImpl::CollidersAllowed(const ColliderState* a, const ColliderState* b) const {
+  if (a == b) return false;
+  const int la = a->collider->Layer() & 31, lb = b->collider->Layer() & 31;
+  if (!(layerCollides[la] & (1u << lb))) return false;
+  if (!ignoredPairs.empty() && ignoredPairs.count(PairKey(a->collider, b->collider))) return false;
+  return true;
+}
+
+bool WorldImpl::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+  BodyState* oa = OwnerOf(a);
+  BodyState* ob = OwnerOf(b);
+  if (oa == ob) return false;  // same body, or both static
+  const bool trigger = IsTriggerObject(a) || IsTriggerObject(b);
+  if (!trigger && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+  if (a->getUserIndex() == kKindCollider && b->getUserIndex() == kKindCollider)
+    return CollidersAllowed(static_cast<const ColliderState*>(a->getUserPointer()),
+                            static_cast<const ColliderState*>(b->getUserPointer()));
+  return true;
+}
+
+// ---------------------------------------------------------------- registration
+
+void WorldImpl::AddBody(Rigidbody* rb) {
+  auto b = std::make_unique<BodyState>();
+  b->rb = rb;
+  b->compound = std::make_unique<btCompoundShape>(true, 4);
+  btRigidBody::btRigidBodyConstructionInfo info(rb->Mass(), nullptr, b->compound.get(), btVector3(1, 1, 1));
+  b->body = std::make_unique<btRigidBody>(info);
+  b->body->setUserIndex(kKindBody);
+  b->body->setUserPointer(b.get());
+  b->body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  b->body->setDamping(0, 0);
+  b->com = rb->HasCustomCenterOfMassInternal() ? rb->CustomCenterOfMassInternal() : Vec3(0.0f);
+  const btTransform pose = BodyPoseFromTransform(b.get());
+  b->body->setWorldTransform(pose);
+  b->body->setInterpolationWorldTransform(pose);
+  b->prevPose = b->curPose = pose;
+  b->writtenVersion = rb->GetTransform()->Version();
+  rb->SetStateInternal(b.get());
+  BodyState* raw = b.get();
+  bodies.push_back(std::move(b));
+  ApplyBodySettings(raw);
+  // Colliders below now belong to this body.
+  for (Collider* c : rb->GetGameObject()->GetComponentsInChildren<Collider>(true))
+    if (ColliderState* s = c->StateInternal()) {
+      if (!s->dirty) dirtyColliders.push_back(s);
+      s->dirty = true;
+    }
+  raw->shapeDirty = true;
+  anyBodyDirty = true;
+}
+
+void WorldImpl::ApplyBodySettings(BodyState* b) {
+  Rigidbody* rb = b->rb;
+  btRigidBody* body = b->body.get();
+  const bool inWorld = body->isInWorld();
+  if (inWorld) world->removeRigidBody(body);
+  int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (rb->IsKinematic()) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->setCollisionFlags(flags);
+    body->setMassProps(0, btVector3(0, 0, 0));
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    body->setCollisionFlags(flags);
+    const float mass = std::max(rb->Mass(), 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (b->compound->getNumChildShapes() > 0) b->compound->calculateLocalInertia(mass, inertia);
+    if (!(inertia.x() > 0) || !(inertia.y() > 0) || !(inertia.z() > 0)) {
+      const float i = 0.4f * mass * 0.25f;  // a sphere of 0.5 m when there is no shape
+      inertia = btVector3(i, i, i);
+    }
+    body->setMassProps(mass, inertia);
+    if (body->getActivationState() == DISABLE_DEACTIVATION) body->forceActivationState(ACTIVE_TAG);
+    body->activate(true);
+  }
+  const uint32_t cons = rb->Constraints();
+  body->setLinearFactor(btVector3((cons & kFreezePositionX) ? 0 : 1, (cons & kFreezePositionY) ? 0 : 1,
+                                  (cons & kFreezePositionZ) ? 0 : 1));
+  body->setAngularFactor(btVector3((cons & kFreezeRotationX) ? 0 : 1, (cons & kFreezeRotationY) ? 0 : 1,
+                                   (cons & kFreezeRotationZ) ? 0 : 1));
+  if (rb->IsKinematic())
+    world->addRigidBody(body, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+  else
+    world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  if (rb->UseGravity()) {
+    body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body->setGravity(world->getGravity());
+  } else {
+    body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body->setGravity(btVector3(0, 0, 0));
+  }
+  b->kinematicBuilt = rb->IsKinematic();
+  // Attached triggers follow the body's kind (kinematic triggers meet static colliders too).
+}
+
+void WorldImpl::RemoveBody(Rigidbody* rb) {
+  BodyState* b = rb->StateInternal();
+  if (!b) return;
+  for (ColliderState* s : b->colliders) {
+    if (s->object) {
+      world->removeCollisionObject(s->object.get());
+      s->object.reset();
+    }
+    s->inCompound = false;
+    s->body = nullptr;
+    if (!s->dirty) dirtyColliders.push_back(s);
+    s->dirty = true;
+  }
+  b->colliders.clear();
+  // Bodies whose colliders sit below this one's parent may take them over.
+  world->removeRigidBody(b->body.get());
+  rb->SetStateInternal(nullptr);
+  auto it = std::find_if(bodies.begin(), bodies.end(), [b](auto& p) { return p.get() == b; });
+  if (it != bodies.end()) {
+    std::swap(*it, bodies.back());
+    bodies.pop_back();
+  }
+}
+
+void WorldImpl::AddCollider(Collider* c) {
+  auto s = std::make_unique<ColliderState>();
+  s->collider = c;
+  c->SetStateInternal(s.get());
+  dirtyColliders.push_back(s.get());
+  colliders.push_back(std::move(s));
+}
+
+void WorldImpl::ColliderChanged(Collider* c) {
+  ColliderState* s = c->StateInternal();
+  if (!s) return;
+  s->shapeDirty = true;
+  if (!s->dirty) dirtyColliders.push_back(s);
+  s->dirty = true;
+}
+
+void WorldImpl::RemoveCollider(Collider* c, bool destroyed) {
+  ColliderState* s = c->StateInternal();
+  if (destroyed && !ignoredPairs.empty()) {
+    const uint32_t id = static_cast<uint32_t>(c->GetInstanceID());
+    std::erase_if(ignoredPairs, [id](uint64_t k) { return static_cast<uint32_t>(k >> 32) == id || static_cast<uint32_t>(k) == id; });
+  }
+  if (!s) return;
+  std::vector<ContactEvent> events;
+  ExitPairsOf(s, events);
+  Detach(s);
+  c->SetStateInternal(nullptr);
+  std::erase(dirtyColliders, s);
+  auto it = std::find_if(colliders.begin(), colliders.end(), [s](auto& p) { return p.get() == s; });
+  if (it != colliders.end()) {
+    std::swap(*it, colliders.back());
+    colliders.pop_back();
+  }
+  Deliver(events);
+}
+
+void WorldImpl::AddWheel(WheelCollider* w) {
+  if (std::find(wheels.begin(), wheels.end(), w) == wheels.end()) wheels.push_back(w);
+}
+void WorldImpl::RemoveWheel(WheelCollider* w) { std::erase(wheels, w); }
+
+// ---------------------------------------------------------------- shapes
+
+void WorldImpl::BuildShape(ColliderState* s) {
+  Collider* c = s->collider;
+  const ColliderShape d = c->Shape();
+  const Vec3 scale = glm::abs(c->GetTransform()->LossyScale());
+  s->builtScale = scale;
+  s->scaledCenter = d.center * scale;
+  s->axisRot = btQuaternion::getIdentity();
+  s->shape.reset();
+  s->mesh.reset();
+  s->meshVertices.clear();
+  s->meshIndices.clear();
+  s->volume = 0;
+  const float maxScale = std::max(scale.x, std::max(scale.y, scale.z));
+  switch (d.kind) {
+    case ColliderShape::Kind::Box: {
+      const Vec3 half = glm::max(glm::abs(d.size) * scale * 0.5f, Vec3(1e-4f));
+      s->shape = std::make_unique<btBoxShape>(ToBt(half));
+      s->volume = 8 * half.x * half.y * half.z;
+      break;
+    }
+    case ColliderShape::Kind::Sphere: {
+      const float r = std::max(std::abs(d.radius) * maxScale, 1e-4f);
+      s->shape = std::make_unique<btSphereShape>(r);
+      s->volume = 4.18879f * r * r * r;
+      break;
+    }
+    case ColliderShape::Kind::Capsule: {
+      const int axis = std::clamp(d.direction, 0, 2);
+      const float along = scale[axis];
+      const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+      const float r = std::max(std::abs(d.radius) * across, 1e-4f);
+      const float cyl = std::max(std::abs(d.height) * along - 2 * r, 0.0f);
+      if (axis == 0) s->shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+      else if (axis == 2) s->shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+      else s->shape = std::make_unique<btCapsuleShape>(r, cyl);
+      s->volume = 3.14159f * r * r * (cyl + 1.33333f * r);
+      break;
+    }
+    case ColliderShape::Kind::ConvexMesh:
+    case ColliderShape::Kind::TriangleMesh: {
+      const auto& verts = *d.vertices;
+      const bool asHull = d.kind == ColliderShape::Kind::ConvexMesh || c->GetComponentInParent<Rigidbody>(true);
+      if (asHull) {
+        if (verts.empty()) break;
+        auto hull = std::make_unique<btConvexHullShape>();
+        Vec3 lo(1e30f), hi(-1e30f);
+        for (const Vec3& v : verts) {
+          const Vec3 p = v * scale;
+          hull->addPoint(ToBt(p), false);
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+        hull->recalcLocalAabb();
+        hull->optimizeConvexHull();
+        const Vec3 e = hi - lo;
+        s->volume = std::max(e.x * e.y * e.z * 0.5f, 1e-6f);
+        s->shape = std::move(hull);
+      } else {
+        const auto& tris = *d.triangles;
+        const int n = static_cast<int>(verts.size());
+        for (const Vec3& v : verts) {
+          const Vec3 p = v * scale;
+          s->meshVertices.insert(s->meshVertices.end(), {p.x, p.y, p.z});
+        }
+        // Triangles that name a vertex out of range are dropped, not read.
+        size_t dropped = 0;
+        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+          const int a = tris[i], b = tris[i + 1], e = tris[i + 2];
+          if (a < 0 || b < 0 || e < 0 || a >= n || b >= n || e >= n) {
+            ++dropped;
+            continue;
+          }
+          s->meshIndices.insert(s->meshIndices.end(), {a, b, e});
+        }
+        if (dropped) Log::Warning("[MeshCollider] {}: {} triangles name missing vertices", c->GetGameObject()->Name(), dropped);
+        if (s->meshIndices.empty()) break;
+        auto array = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(s->meshIndices.size() / 3), s->meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
+            n, s->meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+        s->shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
+        s->mesh = std::move(array);
+      }
+      break;
+    }
+  }
+  if (s->shape) s->shape->setUserPointer(s);
+  s->shapeDirty = false;
+}
+
+// Removes the collider from whatever holds it in the simulation.
+void WorldImpl::Detach(ColliderState* s) {
+  if (s->object) {
+    world->removeCollisionObject(s->object.get());
+    s->object.reset();
+  }
+  if (s->body) {
+    BodyState* b = s->body;
+    if (s->inCompound && s->shape) {
+      b->compound->removeChildShape(s->shape.get());
+      if (b->body->getBroadphaseHandle())
+        world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
+                                                                              dispatcher.get());
+    }
+    std::erase(b->colliders, s);
+    b->shapeDirty = true;
+    anyBodyDirty = true;
+  }
+  s->inCompound = false;
+  s->body = nullptr;
+}
+
+void WorldImpl::PlaceOwnObject(ColliderState* s) {
+  btTransform t;
+  if (s->body) t = s->body->body->getWorldTransform() * s->local;
+  else t = PoseOf(s->collider->GetTransform()) * btTransform(s->axisRot, ToBt(s->scaledCenter));
+  s->object->setWorldTransform(t);
+  s->object->setInterpolationWorldTransform(t);
+  if (s->object->getBroadphaseHandle()) world->updateSingleAabb(s->object.get());
+}
+
+void WorldImpl::Attach(ColliderState* s) {
+  Collider* c = s->collider;
+  if (!s->shape) return;  // nothing to simulate (an empty mesh)
+  s->trigger = c->IsTrigger();
+  Transform* ct = c->GetTransform();
+  s->version = ct->Version();
+  if (s->body) {
+    Transform* bt = BodyTransform(s->body);
+    const Quat inv = glm::inverse(bt->Rotation());
+    s->relPos = inv * (ct->Position() - bt->Position());
+    s->relRot = inv * ct->Rotation();
+    s->body->colliders.push_back(s);
+    s->body->shapeDirty = true;
+    anyBodyDirty = true;
+    if (!s->trigger) {
+      s->inCompound = true;  // placed by UpdateCompound
+      return;
+    }
+  }
+  s->object = std::make_unique<btCollisionObject>();
+  s->object->setCollisionShape(s->shape.get());
+  s->object->setUserIndex(kKindCollider);
+  s->object->setUserPointer(s);
+  int flags = 0;
+  if (s->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (s->body) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    s->object->setCollisionFlags(flags);
+    s->object->forceActivationState(DISABLE_DEACTIVATION);
+    world->addCollisionObject(s->object.get(), btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+  } else {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+    s->object->setCollisionFlags(flags);
+    // Static objects rest, so sleeping bodies on them are not tested again each step.
+    s->object->forceActivationState(ISLAND_SLEEPING);
+    world->addCollisionObject(s->object.get(), btBroadphaseProxy::StaticFilter,
+                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+  }
+  if (s->body) return;  // placed once the body's frame is known
+  PlaceOwnObject(s);
+}
+
+void WorldImpl::UpdateCompound(BodyState* b) {
+  btCompoundShape* cs = b->compound.get();
+  while (cs->getNumChildShapes() > 0) cs->removeChildShapeByIndex(cs->getNumChildShapes() - 1);
+  Rigidbody* rb = b->rb;
+  Transform* bt = BodyTransform(b);
+  // Centre of mass: set by the game, or the volume-weighted centre of the solid colliders.
+  Vec3 com(0.0f);
+  if (rb->HasCustomCenterOfMassInternal()) {
+    com = rb->CustomCenterOfMassInternal();
+  } else {
+    float total = 0;
+    const Vec3 invScale = 1.0f / glm::max(glm::abs(bt->LossyScale()), Vec3(1e-6f));
+    for (ColliderState* s : b->colliders) {
+      if (s->trigger || !s->shape) continue;
+      const Vec3 centre = s->relPos + s->relRot * s->scaledCenter;
+      com += centre * invScale * s->volume;
+      total += s->volume;
+    }
+    com = total > 0 ? com / total : Vec3(0.0f);
+  }
+  // The body's frame sits at the centre of mass; colliders are placed relative to it.
+  const Vec3 scale = bt->LossyScale();
+  const Vec3 comScaled = com * scale;
+  for (ColliderState* s : b->colliders) {
+    s->local = btTransform(ToBt(s->relRot), ToBt(s->relPos - comScaled)) * btTransform(s->axisRot, ToBt(s->scaledCenter));
+    if (!s->trigger && s->shape) cs->addChildShape(s->local, s->shape.get());
+  }
+  cs->recalculateLocalAabb();
+  // Keep the object where it is while the centre of mass moves under it.
+  const btTransform objectPose = b->body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-(b->com * scale)));
+  b->com = com;
+  const btTransform pose = objectPose * btTransform(btQuaternion::getIdentity(), ToBt(comScaled));
+  b->body->setWorldTransform(pose);
+  b->body->setInterpolationWorldTransform(pose);
+  b->prevPose = b->curPose = pose;
+  if (b->body->getBroadphaseHandle())
+    world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher.get());
+  ApplyBodySettings(b);  // inertia follows the new shape
+  for (ColliderState* s : b->colliders)
+    if (s->object) PlaceOwnObject(s);
+  b->shapeDirty = false;
+}
+
+void WorldImpl::Flush() {
+  if (!dirtyColliders.empty()) {
+    auto dirty = std::move(dirtyColliders);
+    dirtyColliders.clear();
+    for (ColliderState* s : dirty) {
+      s->dirty = false;
+      Collider* c = s->collider;
+      // The nearest registered body on this object or above.
+      BodyState* owner = nullptr;
+      for (GameObject* o = c->GetGameObject(); o && !owner; o = o->ParentObject())
+        if (auto* rb = o->GetComponent<Rigidbody>()) owner = rb->StateInternal();
+      const bool scaleChanged = glm::any(glm::greaterThan(
+          glm::abs(glm::abs(c->GetTransform()->LossyScale()) - s->builtScale), Vec3(1e-5f)));
+      const bool rebuild = s->shapeDirty || scaleChanged || !s->shape;
+      if (owner == s->body && !rebuild && c->IsTrigger() == s->trigger && (s->object || s->inCompound)) continue;
+      Detach(s);
+      if (rebuild || !s->shape) BuildShape(s);
+      s->body = owner;
+      Attach(s);
+    }
+  }
+  if (anyBodyDirty) {
+    anyBodyDirty = false;
+    for (auto& b : bodies)
+      if (b->shapeDirty) UpdateCompound(b.get());
+  }
+}
+
+// ---------------------------------------------------------------- poses
+
+btTransform WorldImpl::BodyPoseFromTransform(const BodyState* b) const {
+  Transform* t = BodyTransform(b);
+  return PoseOf(t) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * t->LossyScale()));
+}
+
+void WorldImpl::WritePose(BodyState* b, const btTransform& pose) {
+  Transform* t = BodyTransform(b);
+  const btTransform objectPose = pose * btTransform(btQuaternion::getIdentity(), ToBt(-(b->com * t->LossyScale())));
+  t->SetPositionAndRotation(ToGlm(objectPose.getOrigin()), glm::normalize(ToGlm(objectPose.getRotation())));
+  b->writtenVersion = t->Version();
+}
+
+void WorldImpl::SyncTransforms(float dt) {
+  Flush();
+  for (auto& bp : bodies) {
+    BodyState* b = bp.get();
+    btRigidBody* body = b->body.get();
+    Transform* t = BodyTransform(b);
+    const bool moved = t->Version() != b->writtenVersion;
+    if (b->rb->IsKinematic()) {
+      // Follows its transform (or its move request) with the velocity that gets it there in one step.
+      btTransform target = body->getWorldTransform();
+      bool hasTarget = false;
+      if (moved) {
+        target = BodyPoseFromTransform(b);
+        hasTarget = true;
+        b->writtenVersion = t->Version();
+      }
+      if (b->hasMovePosition || b->hasMoveRotation) {
+        const Transform* tt = t;
+        const Vec3 p = b->hasMovePosition ? b->movePosition : tt->Position();
+        const Quat q = b->hasMoveRotation ? b->moveRotation : tt->Rotation();
+        target = ToBt(p, q) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * tt->LossyScale()));
+        hasTarget = true;
+        b->kinematicMoved = true;
+      }
+      // Bullet derives the kinematic velocity from the interpolation pose to the new pose.
+      const btTransform from = body->getWorldTransform();
+      if (hasTarget && dt > 0) {
+        body->setWorldTransform(target);
+        body->setInterpolationWorldTransform(from);
+      } else {
+        if (hasTarget) body->setWorldTransform(target);
+        body->setInterpolationWorldTransform(body->getWorldTransform());
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+      }
+      if (hasTarget && body->getBroadphaseHandle()) world->updateSingleAabb(body);
+      b->hasMovePosition = b->hasMoveRotation = false;
+      b->prevPose = b->curPose = body->getWorldTransform();
+    } else {
+      if (moved) {
+        // Teleport: the transform was set from outside; the velocity is kept.
+        const btTransform pose = BodyPoseFromTransform(b);
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+        b->prevPose = b->curPose = pose;
+        b->writtenVersion = t->Version();
+        body->activate(true);
+      }
+      if (body->isActive() && dt > 0) {
+        // Drag: v *= 1 / (1 + drag·dt), the same at any step length.
+        if (b->rb->Drag() > 0) body->setLinearVelocity(body->getLinearVelocity() / (1 + b->rb->Drag() * dt));
+        if (b->rb->AngularDrag() > 0)
+          body->setAngularVelocity(body->getAngularVelocity() / (1 + b->rb->AngularDrag() * dt));
+      }
+      b->moveApplied = false;
+      if ((b->hasMovePosition || b->hasMoveRotation) && dt > 0) {
+        // Travels to the requested pose during this step; the velocity it needed is taken back afterwards.
+        const btTransform from = body->getWorldTransform();
+        const Vec3 p = b->hasMovePosition ? b->movePosition : t->Position();
+        const Quat q = b->hasMoveRotation ? b->moveRotation : t->Rotation();
+        const btTransform target = ToBt(p, q) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * t->LossyScale()));
+        btVector3 lin, ang;
+        btTransformUtil::calculateVelocity(from, target, dt, lin, ang);
+        b->moveLinear = b->hasMovePosition ? lin - body->getLinearVelocity() : btVector3(0, 0, 0);
+        b->moveAngular = b->hasMoveRotation ? ang - body->getAngularVelocity() : btVector3(0, 0, 0);
+        // Gravity would otherwise pull the body off its requested path during the step.
+        if (b->hasMovePosition && b->rb->UseGravity()) b->moveLinear -= body->getGravity() * dt;
+        body->setLinearVelocity(body->getLinearVelocity() + b->moveLinear);
+        body->setAngularVelocity(body->getAngularVelocity() + b->moveAngular);
+        b->moveApplied = true;
+        body->activate(true);
+      }
+      b->hasMovePosition = b->hasMoveRotation = false;
+    }
+    b->preStepVelocity = body->getLinearVelocity() - b->moveLinear * (b->moveApplied ? 1.0f : 0.0f);
+    // Colliders on child objects follow their objects inside the compound.
+    bool compoundChanged = false;
+    for (ColliderState* s : b->colliders) {
+      Transform* ct = s->collider->GetTransform();
+      if (ct == t || ct->Version() == s->version) continue;
+      s->version = ct->Version();
+      if (glm::any(glm::greaterThan(glm::abs(glm::abs(ct->LossyScale()) - s->builtScale), Vec3(1e-5f)))) {
+        ColliderChanged(s->collider);
+        continue;
+      }
+      const Quat inv = glm::inverse(t->Rotation());
+      const Vec3 rp = inv * (ct->Position() - t->Position());
+      const Quat rr = inv * ct->Rotation();
+      if (glm::length(rp - s->relPos) < 1e-5f && std::abs(glm::dot(rr, s->relRot)) > 0.9999999f) continue;
+      s->relPos = rp;
+      s->relRot = rr;
+      const Vec3 comScaled = b->com * t->LossyScale();
+      s->local = btTransform(ToBt(rr), ToBt(rp - comScaled)) * btTransform(s->axisRot, ToBt(s->scaledCenter));
+      if (s->inCompound) {
+        for (int i = 0; i < b->compound->getNumChildShapes(); ++i)
+          if (b->compound->getChildShape(i) == s->shape.get()) b->compound->updateChildTransform(i, s->local, false);
+        compoundChanged = true;
+      }
+    }
+    if (compoundChanged) {
+      b->compound->recalculateLocalAabb();
+      world->updateSingleAabb(body);
+      body->activate(true);
+    }
+    for (ColliderState* s : b->colliders)
+      if (s->object) PlaceOwnObject(s);
+    if (moved && body->getBroadphaseHandle()) world->updateSingleAabb(body);
+  }
+  for (auto& sp : colliders) {
+    ColliderState* s = sp.get();
+    if (s->body || !s->object) continue;
+    Transform* ct = s->collider->GetTransform();
+    if (ct->Version() == s->version) continue;
+    s->version = ct->Version();
+    if (glm::any(glm::greaterThan(glm::abs(glm::abs(ct->LossyScale()) - s->builtScale), Vec3(1e-5f)))) {
+      ColliderChanged(s->collider);
+      continue;
+    }
+    PlaceOwnObject(s);
+  }
+  Flush();  // scale changes found above
+  syncedFrame = Time::FrameCount();
+}
+
+void WorldImpl::Step(float dt) {
+  lastDt = dt;
+  SyncTransforms(dt);
+  // Wheels: suspension of every wheel first (it counts the grounded wheels of each body), then the tyres.
+  if (!wheels.empty()) {
+    for (auto& b : bodies) b->groundedWheels = 0;
+    auto list = wheels;
+    for (WheelCollider* w : list) w->StepSuspensionInternal(dt);
+    for (WheelCollider* w : list) w->StepTyresInternal(dt);
+  }
+  world->stepSimulation(dt, 0, dt);
+  for (auto& bp : bodies) {
+    BodyState* b = bp.get();
+    btRigidBody* body = b->body.get();
+    if (b->rb->IsKinematic()) {
+      if (b->kinematicMoved) {
+        WritePose(b, body->getWorldTransform());
+        b->kinematicMoved = false;
+      }
+      continue;
+    }
+    if (b->moveApplied) {
+      body->setLinearVelocity(body->getLinearVelocity() - b->moveLinear);
+      body->setAngularVelocity(body->getAngularVelocity() - b->moveAngular);
+      b->moveApplied = false;
+    }
+    b->moveLinear = b->moveAngular = btVector3(0, 0, 0);
+    if (!body->isActive() && b->prevPose.getOrigin() == b->curPose.getOrigin()) continue;
+    b->prevPose = b->curPose;
+    b->curPose = body->getWorldTransform();
+    if (b->rb->Interpolation() == RigidbodyInterpolation::None) WritePose(b, b->curPose);
+  }
+  for (auto& bp : bodies)
+    for (ColliderState* s : bp->colliders)
+      if (s->object) PlaceOwnObject(s);
+  GatherContacts();
+}
+
+void WorldImpl::Interpolate(float alpha) {
+  for (auto& bp : bodies) {
+    BodyState* b = bp.get();
+    if (b->rb->IsKinematic() || b->rb->Interpolation() == RigidbodyInterpolation::None) continue;
+    if (BodyTransform(b)->Version() != b->writtenVersion) continue;  // set from outside: a teleport at the next step
+    btTransform pose;
+    pose.setOrigin(b->prevPose.getOrigin().lerp(b->curPose.getOrigin(), alpha));
+    pose.setRotation(b->prevPose.getRotation().slerp(b->curPose.getRotation(), alpha));
+    WritePose(b, pose);
+  }
+}
+
+// ---------------------------------------------------------------- contacts
+
+void WorldImpl::ClearManifolds(const btCollisionObject* a, const btCollisionObject* b) {
+  const int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    if ((m->getBody0() == a && m->getBody1() == b) || (m->getBody0() == b && m->getBody1() == a)) m->clearManifold();
+  }
+}
+
+void WorldImpl::GatherContacts() {
+  ++stamp;
+  const int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const int np = m->getNumContacts();
+    if (np == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    const bool trig = IsTriggerObject(o0) || IsTriggerObject(o1);
+    const float limit = trig ? kTriggerTouchDistance : kTouchDistance;
+    for (int j = 0; j < np; ++j) {
+      const btManifoldPoint& p = m->getContactPoint(j);
+      if (p.getDistance() > limit) continue;
+      ColliderState* s0 = ColliderAt(o0, p.m_index0);
+      ColliderState* s1 = ColliderAt(o1, p.m_index1);
+      if (!s0 || !s1 || s0->body == s1->body) continue;
+      if (!CollidersAllowed(s0, s1)) continue;
+      const bool swap = s0->collider->GetInstanceID() > s1->collider->GetInstanceID();
+      PairState& ps = pairs[PairKey(s0->collider, s1->collider)];
+      if (ps.stamp != stamp) {
+        ps.stamp = stamp;
+        ps.a = swap ? s1 : s0;
+        ps.b = swap ? s0 : s1;
+        ps.trigger = s0->collider->IsTrigger() || s1->collider->IsTrigger();
+        ps.contacts.clear();
+        const btVector3 va = ps.a->body ? ps.a->body->preStepVelocity : btVector3(0, 0, 0);
+        const btVector3 vb = ps.b->body ? ps.b->body->preStepVelocity : btVector3(0, 0, 0);
+        ps.relativeVelocity = ToGlm(vb - va);
+      }
+      if (!ps.trigger && ps.contacts.size() < 16) {
+        ContactPoint cp;
+        // Bullet's normal points from body1 toward body0.
+        const btVector3 normalToward0 = p.m_normalWorldOnB;
+        cp.normal = ToGlm(swap ? -normalToward0 : normalToward0);
+        cp.point = ToGlm(swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
+        cp.separation = p.getDistance();
+        cp.thisCollider = ps.a->collider;
+        cp.otherCollider = ps.b->collider;
+        ps.contacts.push_back(std::move(cp));
+      }
+    }
+  }
+  std::vector<ContactEvent> events;
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    PairState& ps = it->second;
+    ContactEvent e;
+    const bool current = ps.stamp == stamp;
+    if (current && !ps.touching) {
+      ps.touching = true;
+      e.kind = ps.trigger ? ContactEvent::TriggerEnter : ContactEvent::CollisionEnter;
+    } else if (current) {
+      // Resting pairs of sleeping or static objects send no stay reports.
+      const bool aAwake = ps.a->body && ps.a->body->body->isActive();
+      const bool bAwake = ps.b->body && ps.b->body->body->isActive();
+      if (!aAwake && !bAwake) {
+        ++it;
+        continue;
+      }
+      e.kind = ps.trigger ? ContactEvent::TriggerStay : ContactEvent::CollisionStay;
+    } else {
+      e.kind = ps.trigger ? ContactEvent::TriggerExit : ContactEvent::CollisionExit;
+    }
+    e.a = ps.a->collider;
+    e.b = ps.b->collider;
+    if (ps.a->body) e.bodyA = ps.a->body->rb;
+    if (ps.b->body) e.bodyB = ps.b->body->rb;
+    e.contacts = ps.contacts;
+    e.relativeVelocity = ps.relativeVelocity;
+    events.push_back(std::move(e));
+    if (!current) it = pairs.erase(it);
+    else ++it;
+  }
+  Deliver(events);
+}
+
+void WorldImpl::ExitPairsOf(ColliderState* s, std::vector<ContactEvent>& events) {
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    PairState& ps = it->second;
+    if (ps.a != s && ps.b != s) {
+      ++it;
+      continue;
+    }
+    if (ps.touching) {
+      ContactEvent e;
+      e.kind = ps.trigger ? ContactEvent::TriggerExit : ContactEvent::CollisionExit;
+      e.a = ps.a->collider;
+      e.b = ps.b->collider;
+      if (ps.a->body) e.bodyA = ps.a->body->rb;
+      if (ps.b->body) e.bodyB = ps.b->body->rb;
+      e.relativeVelocity = ps.relativeVelocity;
+      events.push_back(std::move(e));
+    }
+    it = pairs.erase(it);
+  }
+}
+
+namespace {
+// Listeners on the collider's object and on its body's object, each once.
+void CollectListeners(Collider* c, Rigidbody* body, std::vector<Ref<Component>>& out) {
+  out.clear();
+  auto add = [&out](GameObject* o) {
+    for (auto& comp : o->Components())
+      if (dynamic_cast<IContactListener*>(comp.get()) && comp->IsActiveAndEnabled()) out.emplace_back(comp.get());
+  };
+  add(c->GetGameObject());
+  if (body && body->GetGameObject() != c->GetGameObject()) add(body->GetGameObject());
+}
+
+void DeliverSide(const ContactEvent& e, bool sideA, std::vector<Ref<Component>>& listeners) {
+  Collider* self = sideA ? e.a.Get() : e.b.Get();
+  Collider* other = sideA ? e.b.Get() : e.a.Get();
+  Rigidbody* selfBody = sideA ? e.bodyA.Get() : e.bodyB.Get();
+  Rigidbody* otherBody = sideA ? e.bodyB.Get() : e.bodyA.Get();
+  if (!self || !other) return;
+  CollectListeners(self, selfBody, listeners);
+  if (listeners.empty()) return;
+  Collision col;
+  const bool trigger = e.kind == ContactEvent::TriggerEnter || e.kind == ContactEvent::TriggerStay ||
+                       e.kind == ContactEvent::TriggerExit;
+  if (!trigger) {
+    col.collider = other;
+    col.rigidbody = otherBody;
+    col.transform = otherBody ? otherBody->GetTransform() : other->GetTransform();
+    col.relativeVelocity = sideA ? e.relativeVelocity : -e.relativeVelocity;
+    col.contacts = e.contacts;
+    if (!sideA)
+      for (auto& cp : col.contacts) {
+        cp.normal = -cp.normal;
+        std::swap(cp.thisCollider, cp.otherCollider);
+      }
+  }
+  for (auto& ref : listeners) {
+    Component* comp = ref.Get();
+    if (!comp || !Alive(other)) continue;
+    auto* l = dynamic_cast<IContactListener*>(comp);
+    switch (e.kind) {
+      case ContactEvent::TriggerEnter: l->OnTriggerEnter(other); break;
+      case ContactEvent::TriggerStay: l->OnTriggerStay(other); break;
+      case ContactEvent::TriggerExit: l->OnTriggerExit(other); break;
+      case ContactEvent::CollisionEnter: l->OnCollisionEnter(col); break;
+      case ContactEvent::CollisionStay: l->OnCollisionStay(col); break;
+      case ContactEvent::CollisionExit: l->OnCollisionExit(col); break;
+    }
+  }
+}
+}  // namespace
+
+void WorldImpl::Deliver(std::vector<ContactEvent>& events) {
+  if (events.empty()) return;
+  std::vector<Ref<Component>> listeners;
+  for (const ContactEvent& e : events) {
+    const bool exit = e.kind == ContactEvent::TriggerExit || e.kind == ContactEvent::CollisionExit;
+    // A collider removed by an earlier report already sent its exits.
+    if (!exit && (!e.a || !e.b || !e.a->StateInternal() || !e.b->StateInternal())) continue;
+    DeliverSide(e, true, listeners);
+    DeliverSide(e, false, listeners);
+  }
+}
+
+// ---------------------------------------------------------------- wheel rays
+
+bool WheelRay(WorldImpl& w, const btVector3& from, const btVector3& to, const BodyState* self, WheelRayHit& out) {
+  struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& a, const btVector3& b, const BodyState* s) : ClosestRayResultCallback(a, b), self(s) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (IsTriggerObject(o)) return false;
+      if (WorldImpl::OwnerOf(o) == self && self) return false;
+      return true;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+      ColliderState* s = WorldImpl::ColliderAt(r.m_collisionObject, child);
+      hitCollider = r.m_collisionObject->getUserIndex() == kKindCollider ? s : s;
+      return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+    const BodyState* self;
+    ColliderState* hitCollider = nullptr;
+  } cb(from, to, self);
+  w.world->rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  out.point = cb.m_hitPointWorld;
+  out.normal = cb.m_hitNormalWorld.normalized();
+  out.fraction = cb.m_closestHitFraction;
+  out.object = cb.m_collisionObject;
+  out.collider = cb.hitCollider;
+  return true;
+}
+
+}  // namespace PhysicsDetail
+
+// ================================================================ service
+
+using namespace PhysicsDetail;
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<WorldImpl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::Find() { return Runtime::Exists() ? Runtime::Get().FindService<PhysicsWorld>() : nullptr; }
+PhysicsWorld& PhysicsWorld::Get() { return Runtime::Get().Service<PhysicsWorld>(); }
+
+void PhysicsWorld::FixedStep(float dt) { impl_->Step(dt); }
+
+void PhysicsWorld::PreUpdate() {
+  const TimeState& t = Runtime::Get().TimeData();
+  const float alpha = t.fixedDeltaTime > 0 ? std::clamp(t.accumulator / t.fixedDeltaTime, 0.0f, 1.0f) : 1.0f;
+  impl_->Interpolate(alpha);
+}
+
+// ================================================================ queries
+
+namespace {
+
+WorldImpl& QueryWorld() {
+  WorldImpl& w = PhysicsWorld::Get().Impl();
+  if (!w.dirtyColliders.empty() || w.anyBodyDirty || w.syncedFrame != Time::FrameCount()) w.SyncTransforms(0);
+  return w;
+}
+
+bool ColliderPasses(const WorldImpl& w, const ColliderState* s, uint32_t mask, QueryTriggerInteraction q) {
+  if (!s) return false;
+  if (!(mask & (1u << (s->collider->Layer() & 31)))) return false;
+  if (s->collider->IsTrigger() && !w.TriggerVisible(q)) return false;
+  return true;
+}
+
+RaycastHit MakeHit(ColliderState* s, const btVector3& point, const btVector3& normal, float distance) {
+  RaycastHit h;
+  h.point = ToGlm(point);
+  h.normal = glm::normalize(ToGlm(normal));
+  h.distance = distance;
+  h.collider = s->collider;
+  if (s->body) {
+    h.rigidbody = s->body->rb;
+    h.transform = s->body->rb->GetTransform();
+  } else {
+    h.transform = s->collider->GetTransform();
+  }
+  return h;
+}
+
+struct QueryRay final : btCollisionWorld::RayResultCallback {
+  QueryRay(WorldImpl& w, uint32_t m, QueryTriggerInteraction q, bool all) : world(w), mask(m), triggers(q), collectAll(all) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kKindNone) return false;
+    if (IsTriggerObject(o) && !world.TriggerVisible(triggers)) return false;
+    return true;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+    ColliderState* s = WorldImpl::ColliderAt(r.m_collisionObject, r.m_collisionObject->getUserIndex() == kKindBody ? child : 0);
+    if (!ColliderPasses(world, s, mask, triggers)) return m_closestHitFraction;
+    const btVector3 normal =
+        normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (collectAll) {
+      hits.push_back({s, r.m_hitFraction, normal});
+      m_collisionObject = r.m_collisionObject;
+      return m_closestHitFraction;  // keep looking
+    }
+    if (r.m_hitFraction < m_closestHitFraction) {
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      best = {s, r.m_hitFraction, normal};
+    }
+    return m_closestHitFraction;
+  }
+  struct Hit {
+    ColliderState* s = nullptr;
+    float fraction = 1;
+    btVector3 normal{0, 0, 0};
+  };
+  WorldImpl& world;
+  uint32_t mask;
+  QueryTriggerInteraction triggers;
+  bool collectAll;
+  Hit best;
+  std::vector<Hit> hits;
+};
+
+bool RayEnds(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to, float& length) {
+  const float len = glm::length(direction);
+  if (!(len > 1e-12f) || !(maxDistance > 0) || std::isnan(maxDistance)) return false;
+  length = std::min(maxDistance, kMaxRayLength);
+  from = ToBt(origin);
+  to = ToBt(origin + direction / len * length);
+  return true;
+}
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+  OverlapCallback(WorldImpl& w, uint32_t m, QueryTriggerInteraction q) : world(w), mask(m), triggers(q) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kKindNone) return false;
+    if (IsTriggerObject(o) && !world.TriggerVisible(triggers)) return false;
+    return true;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    if (cp.getDistance() > 0) return 0;
+    for (auto [w, idx] : {std::pair{w0, i0}, std::pair{w1, i1}}) {
+      const btCollisionObject* o = w->getCollisionObject();
+      if (o->getUserIndex() == kKindNone) continue;  // the query volume
+      auto* s = static_cast<ColliderState*>(w->getCollisionShape()->getUserPointer());
+      if (!s) s = WorldImpl::ColliderAt(o, o->getUserIndex() == kKindBody ? idx : 0);
+      if (ColliderPasses(world, s, mask, triggers) && std::find(found.begin(), found.end(), s->collider) == found.end())
+        found.push_back(s->collider);
+    }
+    return 0;
+  }
+  WorldImpl& world;
+  uint32_t mask;
+  QueryTriggerInteraction triggers;
+  std::vector<Collider*> found;
+};
+
+std::vector<Collider*> Overlap(btCollisionShape& shape, const btTransform& pose, uint32_t mask, QueryTriggerInteraction q) {
+  WorldImpl& w = QueryWorld();
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(pose);
+  OverlapCallback cb(w, mask, q);
+  w.world->contactTest(&probe, cb);
+  return cb.found;
+}
+
+}  // namespace
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
+  btVector3 from, to;
+  float length;
+  if (!RayEnds(origin, direction, maxDistance, from, to, length)) return false;
+  WorldImpl& w = QueryWorld();
+  QueryRay cb(w, layerMask, triggers, false);
+  w.world->rayTest(from, to, cb);
+  if (!cb.best.s) return false;
+  hit = MakeHit(cb.best.s, from.lerp(to, cb.best.fraction), cb.best.normal, cb.best.fraction * length);
+  return true;
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
+  RaycastHit hit;
+  return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                            uint32_t layerMask, QueryTriggerInteraction triggers) {
+  std::vector<RaycastHit> out;
+  btVector3 from, to;
+  float length;
+  if (!RayEnds(origin, direction, maxDistance, from, to, length)) return out;
+  WorldImpl& w = QueryWorld();
+  QueryRay cb(w, layerMask, triggers, true);
+  w.world->rayTest(from, to, cb);
+  std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+  for (auto& h : cb.hits) out.push_back(MakeHit(h.s, from.lerp(to, h.fraction), h.normal, h.fraction * length));
+  return out;
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, uint32_t layerMask,
+                                              QueryTriggerInteraction triggers) {
+  btSphereShape shape(std::max(radius, 1e-4f));
+  return Overlap(shape, ToBt(center, Math::Identity()), layerMask, triggers);
+}
+
+std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
+                                           uint32_t layerMask, QueryTriggerInteraction triggers) {
+  btBoxShape shape(ToBt(glm::max(glm::abs(halfExtents), Vec3(1e-4f))));
+  return Overlap(shape, ToBt(center, orientation), layerMask, triggers);
+}
+
+void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+  if (!a || !b || a == b) return;
+  WorldImpl& w = PhysicsWorld::Get().Impl();
+  const uint64_t key = WorldImpl::PairKey(a, b);
+  if (!ignore) {
+    w.ignoredPairs.erase(key);
+    return;
+  }
+  w.ignoredPairs.insert(key);
+  // Drop contacts Bullet already holds for the pair so they push no more.
+  ColliderState* sa = a->StateInternal();
+  ColliderState* sb = b->StateInternal();
+  auto objectOf = [](ColliderState* s) -> const btCollisionObject* {
+    if (!s) return nullptr;
+    if (s->object) return s->object.get();
+    return s->body ? s->body->body.get() : nullptr;
+  };
+  const btCollisionObject* oa = objectOf(sa);
+  const btCollisionObject* ob = objectOf(sb);
+  if (oa && ob) w.ClearManifolds(oa, ob);
+}
+
+bool Physics::GetIgnoreCollision(const Collider* a, const Collider* b) {
+  if (!a || !b) return false;
+  PhysicsWorld* pw = PhysicsWorld::Find();
+  return pw && pw->Impl().ignoredPairs.count(WorldImpl::PairKey(a, b)) > 0;
+}
+
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return;
+  WorldImpl& w = PhysicsWorld::Get().Impl();
+  auto set = [&](int x, int y) {
+    if (ignore) w.layerCollides[x] &= ~(1u << y);
+    else w.layerCollides[x] |= 1u << y;
+  };
+  set(layerA, layerB);
+  set(layerB, layerA);
+}
+
+bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
+  if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return false;
+  return !(PhysicsWorld::Get().Impl().layerCollides[layerA] & (1u << layerB));
+}
+
+Vec3 Physics::Gravity() { return ToGlm(PhysicsWorld::Get().Impl().world->getGravity()); }
+
+void Physics::SetGravity(const Vec3& g) {
+  WorldImpl& w = PhysicsWorld::Get().Impl();
+  w.world->setGravity(ToBt(g));
+  for (auto& b : w.bodies)
+    if (b->rb->UseGravity()) {
+      b->body->setGravity(ToBt(g));
+      b->body->activate(true);
+    }
+}
+
+bool Physics::QueriesHitTriggers() { return PhysicsWorld::Get().Impl().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool hit) { PhysicsWorld::Get().Impl().queriesHitTriggers = hit; }
+void Physics::SyncTransforms() { PhysicsWorld::Get().Impl().SyncTransforms(0); }
+
+// ================================================================ layers
+
+namespace {
+std::array<std::string, 32>& LayerNames() {
+  static std::array<std::string, 32> names = [] {
+    std::array<std::string, 32> n;
+    n[0] = "Default";
+    n[1] = "TransparentFX";
+    n[2] = "Ignore Raycast";
+    n[4] = "Water";
+    n[5] = "UI";
+    return n;
+  }();
+  return names;
+}
+}  // namespace
+
+void LayerMask::SetLayerName(int layer, std::string name) {
+  if (layer >= 0 && layer < 32) LayerNames()[static_cast<size_t>(layer)] = std::move(name);
+}
+std::string LayerMask::LayerToName(int layer) {
+  return layer >= 0 && layer < 32 ? LayerNames()[static_cast<size_t>(layer)] : std::string();
+}
+int LayerMask::NameToLayer(std::string_view name) {
+  if (name.empty()) return -1;
+  for (int i = 0; i < 32; ++i)
+    if (LayerNames()[static_cast<size_t>(i)] == name) return i;
+  return -1;
+}
+uint32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+  uint32_t m = 0;
+  for (auto n : names)
+    if (int l = NameToLayer(n); l >= 0) m |= 1u << l;
+  return m;
+}
+
+GameObject* Collision::Object() const {
+  if (Rigidbody* r = rigidbody.Get()) return r->GetGameObject();
+  if (Collider* c = collider.Get()) return c->GetGameObject();
+  return nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,216 @@
+#include "engine/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BulletWorld.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace Engine {
+
+using namespace PhysicsDetail;
+
+namespace {
+constexpr float kMinRollingSpeed = 1.0f;  ///< slip denominators never drop below this (m/s)
+constexpr float kBumpStopFactor = 10.0f;  ///< stiffness of the end stop relative to the spring
+constexpr float kTwoPi = 6.28318531f;
+}  // namespace
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+  const float a = std::abs(slip);
+  const float es = std::max(extremumSlip, 1e-6f);
+  float v;
+  if (a <= es) {
+    const float t = a / es;
+    v = extremumValue * (2 * t - t * t);  // steepest at 0, flat at the extremum
+  } else if (a < asymptoteSlip) {
+    const float u = (a - es) / (asymptoteSlip - es);
+    v = extremumValue + (asymptoteValue - extremumValue) * (3 * u * u - 2 * u * u * u);  // flat at both ends
+  } else {
+    v = asymptoteValue;
+  }
+  return slip < 0 ? -v : v;
+}
+
+void WheelCollider::OnEnable() { PhysicsWorld::Get().Impl().AddWheel(this); }
+
+void WheelCollider::OnDisable() {
+  grounded_ = false;
+  hadCompression_ = false;
+  if (PhysicsWorld* w = PhysicsWorld::Find()) w->Impl().RemoveWheel(this);
+}
+
+float WheelCollider::Rpm() const { return angularVelocity_ * 60.0f / kTwoPi; }
+
+Rigidbody* WheelCollider::AttachedRigidbody() const {
+  if (!body_) body_.Reset(GetComponentInParent<Rigidbody>());
+  return body_.Get();
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+  if (!grounded_) return false;
+  hit = hit_;
+  return true;
+}
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+  const Transform* t = GetTransform();
+  const Quat rot = t->Rotation();
+  const float ext = extension_ < 0 ? std::max(suspensionDistance_, 0.0f) : extension_;
+  position = t->Position() - rot * Math::kUp * ext;
+  rotation = rot * Math::AngleAxis(steerAngle_, Math::kUp) * Math::AngleAxis(spinAngle_, Math::kRight);
+}
+
+void WheelCollider::StepSuspensionInternal(float dt) {
+  Rigidbody* rb = AttachedRigidbody();
+  BodyState* bs = rb ? rb->StateInternal() : nullptr;
+  const float d = std::max(suspensionDistance_, 0.0f);
+  if (!bs || dt <= 0) {
+    grounded_ = false;
+    extension_ = d;
+    return;
+  }
+  btRigidBody* body = bs->body.get();
+  if (!body->isActive()) {
+    if (motorTorque_ == 0) {  // a resting car keeps its last contact
+      if (grounded_) ++bs->groundedWheels;
+      return;
+    }
+    body->activate(true);
+  }
+  const Transform* t = GetTransform();
+  const Vec3 origin = t->Position();
+  const Vec3 up = t->Rotation() * Math::kUp;
+  const float r = std::max(radius_, 0.01f);
+  WheelRayHit ray;
+  grounded_ = WheelRay(PhysicsWorld::Get().Impl(), ToBt(origin), ToBt(origin - up * (d + r)), bs, ray);
+  if (!grounded_) {
+    extension_ = d;
+    hadCompression_ = false;
+    hit_ = WheelHit{};
+    return;
+  }
+  const float hitDistance = ray.fraction * (d + r);
+  extension_ = std::clamp(hitDistance - r, 0.0f, d);
+  const float compression = d - extension_;
+  const float overshoot = std::max(r - hitDistance, 0.0f);  // pressed past the top of the travel
+
+  // Compression speed from the body's motion over the ground (positive while compressing).
+  const Vec3 contact = ToGlm(ray.point);
+  Vec3 groundVelocity(0.0f);
+  BodyState* ground = WorldImpl::OwnerOf(ray.object);
+  if (ground && !ground->rb->IsKinematic())
+    groundVelocity = ToGlm(ground->body->getVelocityInLocalPoint(ray.point - ground->body->getCenterOfMassPosition()));
+  else if (ground)
+    groundVelocity = ToGlm(ground->body->getLinearVelocity());
+  const Vec3 bodyVelocity = ToGlm(body->getVelocityInLocalPoint(ray.point - body->getCenterOfMassPosition()));
+  const float compressionSpeed = -glm::dot(bodyVelocity - groundVelocity, up);
+
+  const JointSpring& s = suspensionSpring_;
+  float force = s.spring * (compression - std::clamp(s.targetPosition, 0.0f, 1.0f) * d) + s.damper * compressionSpeed;
+  if (overshoot > 0) force += kBumpStopFactor * s.spring * overshoot + s.damper * std::max(compressionSpeed, 0.0f);
+  force = std::max(force, 0.0f);
+
+  body->applyForce(ToBt(up * force), ray.point - body->getCenterOfMassPosition());
+  if (ground && !ground->rb->IsKinematic()) {
+    ground->body->applyForce(ToBt(-up * force), ray.point - ground->body->getCenterOfMassPosition());
+    ground->body->activate(true);
+  }
+  hit_.point = contact;
+  hit_.normal = ToGlm(ray.normal);
+  hit_.force = force;
+  hit_.collider = ray.collider ? ray.collider->collider : nullptr;
+  lastCompression_ = compression;
+  hadCompression_ = true;
+  ++bs->groundedWheels;
+}
+
+void WheelCollider::StepTyresInternal(float dt) {
+  Rigidbody* rb = AttachedRigidbody();
+  BodyState* bs = rb ? rb->StateInternal() : nullptr;
+  if (!bs || dt <= 0) return;
+  btRigidBody* body = bs->body.get();
+  const float r = std::max(radius_, 0.01f);
+  const float inertia = std::max(0.5f * mass_ * r * r, 1e-3f);
+
+  if (!body->isActive() && motorTorque_ == 0) return;
+
+  // Wheel spin from the motor, slowed by its own damping (implicit, so any rate is stable).
+  float omega = (angularVelocity_ + motorTorque_ * dt / inertia) / (1 + std::max(wheelDampingRate_, 0.0f) * dt / inertia);
+  // The brake takes spin away, at most down to standing still.
+  const float brakeDelta = brakeTorque_ * dt / inertia;
+  omega = std::abs(omega) <= brakeDelta ? 0.0f : omega - std::copysign(brakeDelta, omega);
+
+  if (grounded_ && hit_.force > 0) {
+    const Transform* t = GetTransform();
+    const Quat rot = t->Rotation();
+    const Vec3 up = rot * Math::kUp;
+    const Vec3 n = hit_.normal;
+    Vec3 fwd = rot * (Math::AngleAxis(steerAngle_, Math::kUp) * Math::kForward);
+    fwd = fwd - n * glm::dot(fwd, n);
+    if (glm::dot(fwd, fwd) < 1e-8f) fwd = rot * Math::kForward;
+    fwd = glm::normalize(fwd);
+    const Vec3 right = glm::normalize(glm::cross(n, fwd));
+
+    const btVector3 contact = ToBt(hit_.point);
+    const btVector3 hub = ToBt(t->Position() - up * extension_);
+    Vec3 groundVelocity(0.0f);
+    BodyState* ground = nullptr;
+    if (Collider* c = hit_.collider.Get())
+      if (c->StateInternal()) ground = c->StateInternal()->body;
+    if (ground) groundVelocity = ToGlm(ground->body->getVelocityInLocalPoint(contact - ground->body->getCenterOfMassPosition()));
+    const Vec3 v = ToGlm(body->getVelocityInLocalPoint(contact - body->getCenterOfMassPosition())) - groundVelocity;
+    const float vLong = glm::dot(v, fwd);
+    const float vLat = glm::dot(v, right);
+    const float load = hit_.force;
+    const float share = static_cast<float>(std::max(bs->groundedWheels, 1));
+    const float rolling = std::max(std::abs(vLong), kMinRollingSpeed);
+
+    // Forward: slip between the tread and the ground.
+    const float slipSpeed = omega * r - vLong;
+    const float sLong = slipSpeed / rolling;
+    float fx = forwardFriction_.Evaluate(sLong) * forwardFriction_.stiffness * load;
+    const float invLong = body->computeImpulseDenominator(hub, ToBt(fwd)) * share;
+    const float fxStop = std::abs(slipSpeed) / (dt * (r * r / inertia + invLong));  // would end the slip this step
+    fx = std::clamp(fx, -fxStop, fxStop);
+
+    // Sideways: slip angle as the sideways speed over the rolling speed.
+    const float sLat = vLat / rolling;
+    float fy = -sidewaysFriction_.Evaluate(sLat) * sidewaysFriction_.stiffness * load;
+    const float invLat = body->computeImpulseDenominator(hub, ToBt(right)) * share;
+    const float fyStop = std::abs(vLat) / (dt * invLat);
+    fy = std::clamp(fy, -fyStop, fyStop);
+
+    // Both directions share one grip budget, so a spinning or locked wheel slides sideways.
+    const float fxMax = load * forwardFriction_.extremumValue * forwardFriction_.stiffness;
+    const float fyMax = load * sidewaysFriction_.extremumValue * sidewaysFriction_.stiffness;
+    if (fxMax > 0 && fyMax > 0) {
+      const float e = (fx / fxMax) * (fx / fxMax) + (fy / fyMax) * (fy / fyMax);
+      if (e > 1) {
+        const float k = 1 / std::sqrt(e);
+        fx *= k;
+        fy *= k;
+      }
+    }
+    omega -= fx * r * dt / inertia;
+
+    // Tyre forces act at the hub, which keeps a light car on its wheels in hard turns.
+    const Vec3 f = fwd * fx + right * fy;
+    body->applyForce(ToBt(f), hub - body->getCenterOfMassPosition());
+    if (ground && !ground->rb->IsKinematic()) {
+      ground->body->applyForce(ToBt(-f), contact - ground->body->getCenterOfMassPosition());
+      ground->body->activate(true);
+    }
+    hit_.forwardDir = fwd;
+    hit_.sidewaysDir = right;
+    hit_.forwardSlip = sLong;
+    hit_.sidewaysSlip = sLat;
+  }
+  angularVelocity_ = omega;
+  spinAngle_ = Math::Repeat(spinAngle_ + omega * dt * Math::kRad2Deg, 360.0f);
+}
+
+}  // namespace Engine
