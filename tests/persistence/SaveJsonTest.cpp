@@ -251,4 +251,41 @@ TEST(SaveJson, BrokenOrMisshapenDocumentsAreRefusedWithAReason) {
   }
 }
 
+// Damaged text (cut short, bytes changed, inserted or dropped) must never
+// crash the reader, and whatever it accepts must be valid JSON that reads
+// back the same after rewriting.
+TEST(SaveJson, DamagedDocumentsAreHandledSafely) {
+  const std::string good = YG::ToJson(OneOfEach());
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    YG::SavesYG s;
+    ASSERT_FALSE(YG::FromJson(std::string_view(good).substr(0, cut), s)) << "cut at " << cut;
+  }
+  std::mt19937 rng(7);
+  const char alphabet[] = "{}[]:,\"\\-+.eE0123456789 tfnul\x01\xc3\xff";
+  int accepted = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = good;
+    for (int edits = 1 + rng() % 3; edits > 0; --edits) {
+      const size_t at = rng() % text.size();
+      const char c = alphabet[rng() % (sizeof alphabet - 1)];
+      switch (rng() % 3) {
+        case 0: text[at] = c; break;
+        case 1: text.insert(text.begin() + static_cast<long>(at), c); break;
+        default: text.erase(at, 1 + rng() % 8); break;
+      }
+    }
+    YG::SavesYG s;
+    std::string error;
+    if (!YG::FromJson(text, s, &error)) {
+      ASSERT_FALSE(error.empty());
+      continue;
+    }
+    ++accepted;
+    ASSERT_FALSE(YG::SaveJsonTree::parse(text, nullptr, false).is_discarded()) << "accepted invalid JSON: " << text;
+    const std::string rewritten = YG::ToJson(s);
+    ASSERT_EQ(YG::ToJson(Read(rewritten)), rewritten);
+  }
+  EXPECT_GT(accepted, 0) << "some damage hits only values and still reads";
+}
+
 }  // namespace
