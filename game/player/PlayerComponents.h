@@ -1,0 +1,6 @@
+#pragma once
+// Makes the player component types known to content loading.
+
+namespace Rustwind {
+void RegisterPlayerComponents();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The clickable seat of a car: a click seats the player here.
+
+#include "engine/core/Engine.h"
+#include "game/vehicle/SeatInfoStruct.h"
+
+namespace Rustwind {
+
+class CarControllerV2;
+
+class CarInteractable : public Engine::Component {
+  RW_COMPONENT(CarInteractable)
+ public:
+  const SeatInfoStruct& Info() const { return _targetSeat; }
+  SeatInfoStruct& MutableInfo() { return _targetSeat; }
+  CarControllerV2* Car() const;
+
+  // The click on the seat: asks the input router to seat the player here.
+  void OnClick();
+
+  static void Reflect(Engine::FieldList<CarInteractable>& f);
+
+ protected:
+  void Awake() override;
+
+ private:
+  SeatInfoStruct _targetSeat;
+  Engine::Ref<CarControllerV2> _controller;
+};
+
+}  // namespace Rustwind

@@ -1,0 +1,18 @@
+#include "game/vehicle/VehicleComponents.h"
+
+#include "engine/content/ComponentRegistry.h"
+#include "game/vehicle/CarBrakeInteraction.h"
+#include "game/vehicle/CarConditionsV2.h"
+#include "game/vehicle/CarControllerV2.h"
+#include "game/vehicle/CarInteractable.h"
+#include "game/vehicle/CarManager.h"
+#include "game/vehicle/CarStartInteraction.h"
+
+namespace Rustwind {
+
+void RegisterVehicleComponents() {
+  Engine::RegisterComponentTypes<CarManager, CarControllerV2, CarConditionsV2, CarInteractable, CarStartInteraction,
+                                 CarBrakeInteraction>();
+}
+
+}  // namespace Rustwind

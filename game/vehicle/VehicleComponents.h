@@ -1,0 +1,6 @@
+#pragma once
+// Makes the vehicle component types known to content loading.
+
+namespace Rustwind {
+void RegisterVehicleComponents();
+}
