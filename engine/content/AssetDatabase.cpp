@@ -47,11 +47,20 @@ class ContentFileWriter final : public ContentWriteContext {
     // Inside the written tree: the path from the root's name.
     std::string path;
     const GameObject* top = go;
+    bool nameable = true;
     for (const GameObject* o = go; o; o = o->ParentObject()) {
       path = path.empty() ? o->Name() : o->Name() + "/" + path;
       top = o;
-      if (o == root_) return path + type;
+      nameable = nameable && Nameable(o);
+      if (o == root_) break;
     }
+    if (!nameable) {
+      // Reading the path back would find another object (or none).
+      db_.ReportError("writing " + root_->Name() + ": a reference to \"" + path + type +
+                      "\" is left empty: a name on its path is shared by an earlier sibling or holds a '/'");
+      return nullptr;
+    }
+    if (top == root_) return path + type;
     // Inside a loaded template: its asset path, then the path from its root.
     const std::string file = db_.AssetPathOf(top);
     if (!file.empty()) {
@@ -63,6 +72,18 @@ class ContentFileWriter final : public ContentWriteContext {
     db_.ReportError("writing " + root_->Name() + ": a reference to \"" + path + type +
                     "\" outside the written objects is left empty");
     return nullptr;
+  }
+
+  // A path step finds this object: no '/' in its name and no earlier sibling of that name.
+  static bool Nameable(const GameObject* o) {
+    if (o->Name().find('/') != std::string::npos) return false;
+    const GameObject* parent = o->ParentObject();
+    if (!parent) return true;
+    for (Transform* sibling : parent->GetTransform()->Children()) {
+      if (sibling->GetGameObject() == o) return true;
+      if (sibling->GetGameObject()->Name() == o->Name()) return false;
+    }
+    return true;
   }
 
   nlohmann::json AssetPath(const void* asset) override {

@@ -373,6 +373,32 @@ struct FieldTraits {
   }
 };
 
+namespace ContentValue {
+// Reads or writes through FieldTraits<F>; types whose traits have no content
+// form report an error (reading) or write null.
+template <class F>
+bool ReadAs(F& dst, const nlohmann::json& v, ContentReadContext& ctx) {
+  if constexpr (requires { FieldTraits<F>::Read(dst, v, ctx); }) {
+    return FieldTraits<F>::Read(dst, v, ctx);
+  } else {
+    (void)dst;
+    (void)v;
+    ctx.Error("this field type cannot be read from content");
+    return false;
+  }
+}
+template <class F>
+nlohmann::json WriteAs(const F& value, ContentWriteContext& ctx) {
+  if constexpr (requires { FieldTraits<F>::Write(value, ctx); }) {
+    return FieldTraits<F>::Write(value, ctx);
+  } else {
+    (void)value;
+    (void)ctx;
+    return nullptr;
+  }
+}
+}  // namespace ContentValue
+
 // One serialised field, type-erased over its owner (a component or a struct).
 class FieldInfo {
  public:
@@ -423,16 +449,10 @@ class MemberField final : public FieldInfo {
   }
   void* Address(void* owner) const override { return &(static_cast<Owner*>(owner)->*member_); }
   bool Read(void* owner, const nlohmann::json& value, ContentReadContext& ctx) const override {
-    if constexpr (requires(F& f) { FieldTraits<F>::Read(f, value, ctx); })
-      return FieldTraits<F>::Read(static_cast<Owner*>(owner)->*member_, value, ctx);
-    else
-      return FieldInfo::Read(owner, value, ctx);
+    return ContentValue::ReadAs(static_cast<Owner*>(owner)->*member_, value, ctx);
   }
   nlohmann::json Write(const void* owner, ContentWriteContext& ctx) const override {
-    if constexpr (requires(const F& f) { FieldTraits<F>::Write(f, ctx); })
-      return FieldTraits<F>::Write(static_cast<const Owner*>(owner)->*member_, ctx);
-    else
-      return FieldInfo::Write(owner, ctx);
+    return ContentValue::WriteAs(static_cast<const Owner*>(owner)->*member_, ctx);
   }
 
  private:
@@ -531,7 +551,7 @@ struct FieldTraits<F, std::enable_if_t<HasReflect<F> && !std::is_base_of_v<Objec
 template <class T>
 std::shared_ptr<const void> ContentValue::LoadPlain(const nlohmann::json& value, ContentReadContext& ctx) {
   auto asset = std::make_shared<T>();
-  FieldTraits<T>::Read(*asset, value, ctx);
+  ReadAs(*asset, value, ctx);
   return asset;
 }
 
@@ -593,7 +613,7 @@ struct FieldTraits<std::vector<E>> {
     for (size_t i = 0; i < v.size(); ++i) {
       ContentPathScope scope(ctx, "[" + std::to_string(i) + "]");
       E element{};
-      if (FieldTraits<E>::Read(element, v[i], ctx)) out[i] = std::move(element);
+      if (ContentValue::ReadAs(element, v[i], ctx)) out[i] = std::move(element);
       else ok = false;
     }
     dst = std::move(out);
@@ -603,7 +623,7 @@ struct FieldTraits<std::vector<E>> {
     nlohmann::json a = nlohmann::json::array();
     for (size_t i = 0; i < list.size(); ++i) {
       const E& element = list[i];
-      a.push_back(FieldTraits<E>::Write(element, ctx));
+      a.push_back(ContentValue::WriteAs(element, ctx));
     }
     return a;
   }

@@ -122,6 +122,28 @@ TEST_F(ContentTemplates, RoundTripKeepsFieldsAndRemapsInnerReferencesOnCopy) {
   fs::remove_all(dir);
 }
 
+TEST_F(ContentTemplates, ReferencesThatWouldReadBackAsAnotherObjectAreNotWritten) {
+  Scene* templates = runtime.Scenes().TemplateScene();
+  GameObject* car = GameObject::Create("Car", templates);
+  GameObject* first = GameObject::Create("Wheel", templates);
+  GameObject* second = GameObject::Create("Wheel", templates);
+  first->GetTransform()->SetParent(car->GetTransform(), false);
+  second->GetTransform()->SetParent(car->GetTransform(), false);
+  auto* c = car->AddComponent<Car>();
+  c->wheels = {Ref<Wheel>(first->AddComponent<Wheel>()), Ref<Wheel>(second->AddComponent<Wheel>())};
+  GameObject* elsewhere = GameObject::Create("Loose", templates);
+  c->spare = elsewhere;
+
+  const nlohmann::json written = AssetDatabase::Get().WriteTemplate(car);
+  EXPECT_EQ(written["components"][0]["wheels"], nlohmann::json::parse(R"(["Car/Wheel:Wheel", null])"));
+  EXPECT_FALSE(written["components"][0].contains("spare"));  // empty, like a fresh Car
+  EXPECT_EQ(ErrorLines(log),
+            (std::vector<std::string>{"[Content] writing Car: a reference to \"Car/Wheel:Wheel\" is left empty: a name on "
+                                      "its path is shared by an earlier sibling or holds a '/'",
+                                      "[Content] writing Car: a reference to \"Loose\" outside the written objects is "
+                                      "left empty"}));
+}
+
 TEST_F(ContentTemplates, NestedInstancesTakeOverridesAndReferencesReachIntoThem) {
   ScopedAssetRoot root(RW_CONTENT_FIXTURES);
   AssetDatabase& db = AssetDatabase::Get();
