@@ -36,3 +36,41 @@ inline Engine::Rigidbody* Box(const Engine::Vec3& pos, const Engine::Vec3& size 
 }
 
 }  // namespace PhysicsTest
+
+namespace PhysicsTest {
+
+// Records every report it receives, in order, as "Kind:OtherObjectName".
+class ContactLog final : public Engine::Component, public Engine::IContactListener {
+  RW_COMPONENT(ContactLog)
+ public:
+  std::vector<std::string> events;
+  std::vector<Engine::Collision> collisions;
+  void OnTriggerEnter(Engine::Collider* c) override { Add("TriggerEnter", c); }
+  void OnTriggerStay(Engine::Collider* c) override { Add("TriggerStay", c); }
+  void OnTriggerExit(Engine::Collider* c) override { Add("TriggerExit", c); }
+  void OnCollisionEnter(const Engine::Collision& c) override { AddCollision("CollisionEnter", c); }
+  void OnCollisionStay(const Engine::Collision& c) override { AddCollision("CollisionStay", c); }
+  void OnCollisionExit(const Engine::Collision& c) override { AddCollision("CollisionExit", c); }
+  int Count(const std::string& kind) const {
+    int n = 0;
+    for (auto& e : events)
+      if (e.rfind(kind + ":", 0) == 0) ++n;
+    return n;
+  }
+  // Events with consecutive repeats folded: Enter, Stay, Stay, Exit -> Enter, Stay, Exit.
+  std::vector<std::string> Folded() const {
+    std::vector<std::string> out;
+    for (auto& e : events)
+      if (out.empty() || out.back() != e) out.push_back(e);
+    return out;
+  }
+
+ private:
+  void Add(const char* kind, Engine::Collider* c) { events.push_back(std::string(kind) + ":" + c->GetGameObject()->Name()); }
+  void AddCollision(const char* kind, const Engine::Collision& c) {
+    events.push_back(std::string(kind) + ":" + c.collider->GetGameObject()->Name());
+    collisions.push_back(c);
+  }
+};
+
+}  // namespace PhysicsTest
