@@ -1,0 +1,351 @@
+// OpenAL Soft behind the audio service. Our world is left-handed (+Z forward),
+// OpenAL's is right-handed (-Z forward): z flips on the way in.
+#include "engine/audio/AudioSystem.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace Engine {
+
+namespace {
+bool g_deviceEnabled = true;
+
+ALfloat Al(float v) { return static_cast<ALfloat>(v); }
+}  // namespace
+
+void AudioSystem::SetDeviceEnabled(bool enabled) { g_deviceEnabled = enabled; }
+
+struct AudioSystem::Impl {
+  struct Voice {
+    uint32_t generation = 0;
+    bool used = false;
+    ALuint source = 0;     // 0: this voice is silent
+    bool audible = false;  // the current sound goes through the device
+    AudioClipPtr clip;
+    bool loop = false;
+    bool playing = false;
+    bool paused = false;
+    double simTime = 0;    // playback position of a silent voice (s)
+    VoiceParams params;
+  };
+  struct Buffer {
+    ALuint id = 0;
+    std::weak_ptr<const AudioClip> clip;
+  };
+
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  std::string deviceName = "none";
+  float masterVolume = 1;
+  std::vector<Voice> voices;
+  std::vector<uint32_t> freeSlots;
+  std::map<const AudioClip*, Buffer> buffers;
+  std::vector<AudioListener*> listeners;
+  std::vector<AudioSource*> sources;
+  bool warnedNoSources = false;
+
+  Voice* Find(VoiceId id) {
+    const auto index = static_cast<uint32_t>(id & 0xffffffffu);
+    const auto generation = static_cast<uint32_t>(id >> 32);
+    if (index >= voices.size()) return nullptr;
+    Voice& v = voices[index];
+    return v.used && v.generation == generation ? &v : nullptr;
+  }
+  const Voice* Find(VoiceId id) const { return const_cast<Impl*>(this)->Find(id); }
+
+  // The device buffer of a clip, made on first play; 0 when it cannot be made.
+  ALuint BufferOf(const AudioClipPtr& clip) {
+    auto it = buffers.find(clip.get());
+    if (it != buffers.end()) {
+      if (it->second.clip.lock() == clip) return it->second.id;
+      alDeleteBuffers(1, &it->second.id);  // a dead clip's buffer, no voice holds it
+      buffers.erase(it);
+    }
+    alGetError();
+    ALuint id = 0;
+    alGenBuffers(1, &id);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(id, AL_FORMAT_MONO16, clip->Samples().data(),
+                 static_cast<ALsizei>(clip->Samples().size() * sizeof(int16_t)), clip->SampleRate());
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteBuffers(1, &id);
+      return 0;
+    }
+    buffers[clip.get()] = {id, clip};
+    return id;
+  }
+
+  void PurgeBuffers() {
+    for (auto it = buffers.begin(); it != buffers.end();) {
+      if (it->second.clip.expired()) {
+        alDeleteBuffers(1, &it->second.id);
+        it = buffers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void Apply(Voice& v) {
+    if (!v.source) return;
+    const VoiceParams& p = v.params;
+    alSourcef(v.source, AL_GAIN, Al(std::max(0.0f, p.gain) * masterVolume));
+    alSourcef(v.source, AL_PITCH, Al(std::clamp(p.pitch, 0.01f, 10.0f)));
+    if (p.spatial) {
+      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_FALSE);
+      alSource3f(v.source, AL_POSITION, Al(p.position.x), Al(p.position.y), Al(-p.position.z));
+      alSourcef(v.source, AL_REFERENCE_DISTANCE, Al(std::max(0.01f, p.minDistance)));
+      alSourcef(v.source, AL_MAX_DISTANCE, Al(std::max(p.minDistance, p.maxDistance)));
+      alSourcef(v.source, AL_ROLLOFF_FACTOR, 1.0f);
+    } else {
+      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(v.source, AL_POSITION, 0, 0, 0);
+      alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+  }
+
+  void Finish(Voice& v) {
+    if (v.audible) {
+      alSourceStop(v.source);
+      alSourcei(v.source, AL_BUFFER, 0);
+    }
+    v.audible = false;
+    v.playing = false;
+    v.paused = false;
+    v.simTime = 0;
+    v.clip.reset();
+  }
+};
+
+AudioSystem::AudioSystem() : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  if (g_deviceEnabled) m.device = alcOpenDevice(nullptr);
+  if (m.device) {
+    m.context = alcCreateContext(m.device, nullptr);
+    if (!m.context || !alcMakeContextCurrent(m.context)) {
+      if (m.context) alcDestroyContext(m.context);
+      alcCloseDevice(m.device);
+      m.context = nullptr;
+      m.device = nullptr;
+    }
+  }
+  if (!m.device) {
+    if (g_deviceEnabled) Log::Warning("No sound device; playing silently");
+    return;
+  }
+  if (const ALCchar* name = alcGetString(m.device, ALC_DEVICE_SPECIFIER)) m.deviceName = name;
+  Log::Info("Sound device: {}", m.deviceName);
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  alDopplerFactor(0.0f);
+}
+
+AudioSystem::~AudioSystem() {
+  Impl& m = *impl_;
+  if (!m.device) return;
+  for (auto& v : m.voices)
+    if (v.source) {
+      alSourceStop(v.source);
+      alSourcei(v.source, AL_BUFFER, 0);
+      alDeleteSources(1, &v.source);
+    }
+  for (auto& [clip, b] : m.buffers) alDeleteBuffers(1, &b.id);
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(m.context);
+  alcCloseDevice(m.device);
+}
+
+bool AudioSystem::HasDevice() const { return impl_->device != nullptr; }
+const std::string& AudioSystem::DeviceName() const { return impl_->deviceName; }
+float AudioSystem::MasterVolume() const { return impl_->masterVolume; }
+
+void AudioSystem::SetMasterVolume(float volume) {
+  impl_->masterVolume = std::clamp(volume, 0.0f, 1.0f);
+  for (auto& v : impl_->voices)
+    if (v.used) impl_->Apply(v);
+}
+
+// ---------------------------------------------------------------- voices
+
+AudioSystem::VoiceId AudioSystem::CreateVoice() {
+  Impl& m = *impl_;
+  uint32_t index;
+  if (!m.freeSlots.empty()) {
+    index = m.freeSlots.back();
+    m.freeSlots.pop_back();
+  } else {
+    index = static_cast<uint32_t>(m.voices.size());
+    m.voices.emplace_back();
+  }
+  Impl::Voice& v = m.voices[index];
+  const uint32_t generation = v.generation + 1;
+  v = Impl::Voice{};
+  v.generation = generation;
+  v.used = true;
+  if (m.device) {
+    alGetError();
+    alGenSources(1, &v.source);
+    if (alGetError() != AL_NO_ERROR) {
+      v.source = 0;
+      if (!m.warnedNoSources) Log::Warning("Out of sound voices; further sounds play silently");
+      m.warnedNoSources = true;
+    }
+  }
+  return (static_cast<VoiceId>(generation) << 32) | index;
+}
+
+void AudioSystem::ReleaseVoice(VoiceId id) {
+  Impl& m = *impl_;
+  Impl::Voice* v = m.Find(id);
+  if (!v) return;
+  m.Finish(*v);
+  if (v->source) alDeleteSources(1, &v->source);
+  v->source = 0;
+  v->used = false;
+  m.freeSlots.push_back(static_cast<uint32_t>(id & 0xffffffffu));
+}
+
+void AudioSystem::StartVoice(VoiceId id, AudioClipPtr clip, bool loop) {
+  Impl& m = *impl_;
+  Impl::Voice* v = m.Find(id);
+  if (!v) return;
+  m.Finish(*v);
+  if (!clip || clip->SampleCount() == 0) return;
+  v->clip = std::move(clip);
+  v->loop = loop;
+  v->playing = true;
+  if (!v->source) return;
+  const ALuint buffer = m.BufferOf(v->clip);
+  if (!buffer) return;
+  alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  m.Apply(*v);
+  alSourcePlay(v->source);
+  v->audible = true;
+}
+
+void AudioSystem::StopVoice(VoiceId id) {
+  if (Impl::Voice* v = impl_->Find(id)) impl_->Finish(*v);
+}
+
+void AudioSystem::SetVoicePaused(VoiceId id, bool paused) {
+  Impl::Voice* v = impl_->Find(id);
+  if (!v || !v->playing || v->paused == paused) return;
+  v->paused = paused;
+  if (v->audible) {
+    if (paused) alSourcePause(v->source);
+    else alSourcePlay(v->source);
+  }
+}
+
+void AudioSystem::SetVoiceLoop(VoiceId id, bool loop) {
+  Impl::Voice* v = impl_->Find(id);
+  if (!v || v->loop == loop) return;
+  v->loop = loop;
+  if (v->source) alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+}
+
+void AudioSystem::SetVoiceParams(VoiceId id, const VoiceParams& params) {
+  Impl::Voice* v = impl_->Find(id);
+  if (!v) return;
+  v->params = params;
+  impl_->Apply(*v);
+}
+
+bool AudioSystem::VoicePlaying(VoiceId id) const {
+  const Impl::Voice* v = impl_->Find(id);
+  return v && v->playing;
+}
+
+bool AudioSystem::VoicePaused(VoiceId id) const {
+  const Impl::Voice* v = impl_->Find(id);
+  return v && v->playing && v->paused;
+}
+
+float AudioSystem::VoiceTime(VoiceId id) const {
+  const Impl::Voice* v = impl_->Find(id);
+  if (!v || !v->playing) return 0;
+  if (v->audible) {
+    ALfloat t = 0;
+    alGetSourcef(v->source, AL_SEC_OFFSET, &t);
+    return t;
+  }
+  return static_cast<float>(v->simTime);
+}
+
+size_t AudioSystem::ActiveVoiceCount() const {
+  size_t n = 0;
+  for (auto& v : impl_->voices) n += v.used && v.playing;
+  return n;
+}
+
+// ---------------------------------------------------------------- components
+
+void AudioSystem::AddListener(AudioListener* listener) {
+  auto& l = impl_->listeners;
+  std::erase(l, listener);
+  l.push_back(listener);
+  if (l.size() == 2) Log::Warning("More than one audio listener is enabled; the newest one hears");
+}
+
+void AudioSystem::RemoveListener(AudioListener* listener) { std::erase(impl_->listeners, listener); }
+
+AudioListener* AudioSystem::ActiveListener() const {
+  return impl_->listeners.empty() ? nullptr : impl_->listeners.back();
+}
+
+void AudioSystem::AddSource(AudioSource* source) {
+  auto& s = impl_->sources;
+  if (std::find(s.begin(), s.end(), source) == s.end()) s.push_back(source);
+}
+
+void AudioSystem::RemoveSource(AudioSource* source) { std::erase(impl_->sources, source); }
+
+// ---------------------------------------------------------------- frame
+
+void AudioSystem::Render() {
+  Impl& m = *impl_;
+  const double dt = Runtime::Exists() ? Time::UnscaledDeltaTime() : 0.0;
+
+  if (m.device) {
+    if (AudioListener* l = ActiveListener()) {
+      const Transform* t = l->GetTransform();
+      const Vec3 p = t->Position(), f = t->Forward(), u = t->Up();
+      alListener3f(AL_POSITION, Al(p.x), Al(p.y), Al(-p.z));
+      const ALfloat orientation[6] = {Al(f.x), Al(f.y), Al(-f.z), Al(u.x), Al(u.y), Al(-u.z)};
+      alListenerfv(AL_ORIENTATION, orientation);
+    }
+  }
+
+  for (auto& v : m.voices) {
+    if (!v.used || !v.playing || v.paused) continue;
+    if (v.audible) {
+      ALint state = AL_STOPPED;
+      alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+      if (state == AL_STOPPED) m.Finish(v);
+    } else {
+      v.simTime += dt * static_cast<double>(std::clamp(v.params.pitch, 0.01f, 10.0f));
+      const double length = v.clip->Length();
+      if (v.simTime >= length) {
+        if (v.loop) v.simTime = std::fmod(v.simTime, length);
+        else m.Finish(v);
+      }
+    }
+  }
+
+  const std::vector<AudioSource*> sources = m.sources;  // a sync may not add or remove, but be safe
+  for (AudioSource* s : sources) s->SyncVoices(*this);
+
+  if (m.device) m.PurgeBuffers();
+}
+
+}  // namespace Engine

@@ -1,0 +1,81 @@
+#pragma once
+// The audio service: the sound device (OpenAL Soft), the clips' buffers and the
+// voices that play them. Without a device it plays silently: voices still start,
+// advance with time and pitch, and finish, so game logic behaves the same.
+//
+// Each frame, after LateUpdate, the service moves the listener to the active
+// AudioListener, hands every enabled AudioSource's settings to its voices and
+// retires the voices that finished.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+
+namespace Engine {
+
+class AudioListener;
+class AudioSource;
+
+class AudioSystem final : public RuntimeSystem {
+ public:
+  // After the game has moved its objects for the frame.
+  static constexpr int kSystemOrder = 900;
+
+  // Whether services created from now on try to open the sound device
+  // (headless runs ask for silence). On by default.
+  static void SetDeviceEnabled(bool enabled);
+
+  AudioSystem();
+  ~AudioSystem() override;
+
+  bool HasDevice() const;
+  const std::string& DeviceName() const;
+  float MasterVolume() const;
+  void SetMasterVolume(float volume);
+
+  // ---- voices: one sound playing at a time each. Ids stay harmless once released.
+  using VoiceId = uint64_t;
+  struct VoiceParams {
+    float gain = 1;
+    float pitch = 1;
+    bool spatial = false;       ///< positioned in the world rather than at the listener
+    Vec3 position{0};           ///< world position (m), when spatial
+    float minDistance = 1;      ///< full volume inside this distance (m)
+    float maxDistance = 500;    ///< no further attenuation beyond (m)
+  };
+  VoiceId CreateVoice();
+  void ReleaseVoice(VoiceId id);
+  // Plays the clip from its start; an empty or missing clip stops the voice.
+  void StartVoice(VoiceId id, AudioClipPtr clip, bool loop);
+  void StopVoice(VoiceId id);
+  void SetVoicePaused(VoiceId id, bool paused);
+  void SetVoiceLoop(VoiceId id, bool loop);
+  void SetVoiceParams(VoiceId id, const VoiceParams& params);
+  bool VoicePlaying(VoiceId id) const;  // started and not finished or stopped (paused counts)
+  bool VoicePaused(VoiceId id) const;
+  // Position in the clip (s).
+  float VoiceTime(VoiceId id) const;
+  size_t ActiveVoiceCount() const;
+
+  // ---- components
+  void AddListener(AudioListener* listener);
+  void RemoveListener(AudioListener* listener);
+  // The most recently enabled listener, or null.
+  AudioListener* ActiveListener() const;
+  void AddSource(AudioSource* source);
+  void RemoveSource(AudioSource* source);
+
+  void Render() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,92 @@
+// The synthesised sounds: present, audible, stable, and loops without a click.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/audio/AudioClips.h"
+#include "engine/core/Log.h"
+#include "tests/audio/WaveAnalysis.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<float> Floats(const AudioClip& c) {
+  std::vector<float> f;
+  for (int16_t s : c.Samples()) f.push_back(static_cast<float>(s) / 32768.0f);
+  return f;
+}
+
+TEST(AudioClips, EveryRecipeIsAudibleAndMadeOnce) {
+  const std::set<std::string> expected = {"engine_loop", "starter", "footstep_1", "footstep_2", "footstep_3",
+                                          "footstep_4",  "gunshot", "pour",       "wind",       "tyre_roll",
+                                          "ui_click"};
+  const auto names = AudioClips::Names();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+  for (const std::string& name : names) {
+    AudioClipPtr clip = AudioClips::Get(name);
+    ASSERT_TRUE(clip) << name;
+    EXPECT_EQ(clip->Name(), name);
+    EXPECT_EQ(clip->SampleRate(), 44100);
+    EXPECT_GT(clip->Length(), 0.02f) << name;
+    EXPECT_LT(clip->Length(), 5.0f) << name;
+    EXPECT_GT(AudioTest::Rms(Floats(*clip)), 0.02f) << name;
+    EXPECT_EQ(AudioClips::Get(name), clip) << name;  // cached, not rebuilt
+  }
+  // The footstep variants are different sounds.
+  EXPECT_NE(AudioClips::Get("footstep_1")->Samples(), AudioClips::Get("footstep_2")->Samples());
+  EXPECT_NE(AudioClips::Get("footstep_3")->Samples(), AudioClips::Get("footstep_4")->Samples());
+
+  LogCapture log;
+  EXPECT_EQ(AudioClips::Get("horn"), nullptr);
+  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+}
+
+TEST(AudioClips, LoopsRunOnIntoTheirStart) {
+  for (const char* name : {"engine_loop", "wind", "tyre_roll"}) {
+    const std::vector<float> s = Floats(*AudioClips::Get(name));
+    // The step from the last sample to the first must look like any other step.
+    double sum = 0;
+    for (size_t i = 1; i < s.size(); ++i) sum += (s[i] - s[i - 1]) * (s[i] - s[i - 1]);
+    const double typicalStep = std::sqrt(sum / static_cast<double>(s.size() - 1));
+    EXPECT_LT(std::fabs(s.front() - s.back()), 4 * typicalStep) << name;
+  }
+  // One-shots start and end quietly (no click at either end).
+  for (const char* name : {"starter", "footstep_1", "gunshot", "pour", "ui_click"}) {
+    const std::vector<float> s = Floats(*AudioClips::Get(name));
+    EXPECT_LT(std::fabs(s.back()), 0.01f) << name;
+  }
+}
+
+TEST(AudioClips, EngineLoopIsPitchedAtItsFiringFrequency) {
+  const std::vector<float> s = Floats(*AudioClips::Get("engine_loop"));
+  std::vector<float> twice = s;
+  twice.insert(twice.end(), s.begin(), s.end());
+  EXPECT_NEAR(AudioTest::DominantFrequency(twice, 44100, 0, 65536), AudioClips::kEngineFiringHz, 1.0);
+}
+
+struct FakeContentContext {
+  std::vector<std::string> errors;
+  void Error(std::string_view m) { errors.emplace_back(m); }
+};
+
+TEST(AudioClips, ClipFieldsReadAndWriteAsRecipeNames) {
+  using Traits = FieldTraits<AudioClipPtr>;
+  FakeContentContext ctx;
+  AudioClipPtr clip;
+  EXPECT_TRUE(Traits::Read(clip, nlohmann::json("gunshot"), ctx));
+  EXPECT_EQ(clip, AudioClips::Get("gunshot"));
+  EXPECT_EQ(Traits::Write(clip, ctx), nlohmann::json("gunshot"));
+
+  EXPECT_FALSE(Traits::Read(clip, nlohmann::json("trumpet"), ctx));
+  EXPECT_FALSE(Traits::Read(clip, nlohmann::json(3), ctx));
+  EXPECT_EQ(clip, AudioClips::Get("gunshot"));  // a bad value keeps the old one
+  EXPECT_EQ(ctx.errors, (std::vector<std::string>{"unknown sound \"trumpet\"", "expected a sound name, got 3"}));
+
+  EXPECT_TRUE(Traits::Read(clip, nlohmann::json(), ctx));
+  EXPECT_EQ(clip, nullptr);
+  EXPECT_TRUE(Traits::Write(clip, ctx).is_null());
+}
+
+}  // namespace

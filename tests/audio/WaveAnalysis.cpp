@@ -1,0 +1,123 @@
+#include "tests/audio/WaveAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace AudioTest {
+
+namespace {
+uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void Fft(std::vector<std::complex<double>>& a) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const double ang = -2 * M_PI / static_cast<double>(len);
+    const std::complex<double> wl(std::cos(ang), std::sin(ang));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w(1);
+      for (size_t k = 0; k < len / 2; ++k) {
+        const auto u = a[i + k], v = a[i + k + len / 2] * w;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+        w *= wl;
+      }
+    }
+  }
+}
+}  // namespace
+
+bool ReadWave(const std::string& path, Wave& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+    error = "not a wave file (" + std::to_string(b.size()) + " bytes)";
+    return false;
+  }
+  int format = 0, bits = 0;
+  size_t pos = 12;
+  while (pos + 8 <= b.size()) {
+    const uint32_t size = U32(&b[pos + 4]);
+    const uint8_t* body = &b[pos + 8];
+    if (std::memcmp(&b[pos], "fmt ", 4) == 0 && pos + 24 <= b.size()) {
+      format = U16(body);
+      out.channels = U16(body + 2);
+      out.sampleRate = static_cast<int>(U32(body + 4));
+      bits = U16(body + 14);
+      if (format == 0xFFFE && size >= 26) format = U16(body + 24);  // sub-format GUID starts with the tag
+    } else if (std::memcmp(&b[pos], "data", 4) == 0) {
+      size_t bytes = b.size() - (pos + 8);
+      if (size != 0 && size != 0xFFFFFFFFu) bytes = std::min<size_t>(bytes, size);
+      if (out.channels <= 0 || !((format == 1 && bits == 16) || (format == 3 && bits == 32))) {
+        error = "unsupported format " + std::to_string(format) + "/" + std::to_string(bits);
+        return false;
+      }
+      const size_t frameBytes = static_cast<size_t>(out.channels) * static_cast<size_t>(bits / 8);
+      const size_t frames = bytes / frameBytes;
+      out.mono.resize(frames);
+      for (size_t f = 0; f < frames; ++f) {
+        float sum = 0;
+        for (int c = 0; c < out.channels; ++c) {
+          const uint8_t* p = body + f * frameBytes + static_cast<size_t>(c) * static_cast<size_t>(bits / 8);
+          if (format == 1) {
+            sum += static_cast<float>(static_cast<int16_t>(U16(p))) / 32768.0f;
+          } else {
+            float v;
+            std::memcpy(&v, p, 4);
+            sum += v;
+          }
+        }
+        out.mono[f] = sum / static_cast<float>(out.channels);
+      }
+      return true;
+    }
+    pos += 8 + size + (size & 1);
+  }
+  error = "no data chunk";
+  return false;
+}
+
+float Rms(const std::vector<float>& s, size_t begin, size_t end) {
+  end = std::min(end, s.size());
+  if (begin >= end) return 0;
+  double sum = 0;
+  for (size_t i = begin; i < end; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(end - begin)));
+}
+
+double DominantFrequency(const std::vector<float>& s, int sampleRate, size_t begin, size_t blockSize) {
+  std::vector<std::complex<double>> a(blockSize);
+  for (size_t i = 0; i < blockSize; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(blockSize - 1));
+    a[i] = begin + i < s.size() ? s[begin + i] * w : 0.0;
+  }
+  Fft(a);
+  size_t peak = 1;
+  for (size_t k = 1; k < blockSize / 2; ++k)
+    if (std::abs(a[k]) > std::abs(a[peak])) peak = k;
+  double offset = 0;
+  if (peak > 1 && peak + 1 < blockSize / 2) {
+    const double l = std::log(std::abs(a[peak - 1]) + 1e-12), c = std::log(std::abs(a[peak]) + 1e-12),
+                 r = std::log(std::abs(a[peak + 1]) + 1e-12);
+    const double d = l - 2 * c + r;
+    if (d != 0) offset = 0.5 * (l - r) / d;
+  }
+  return (static_cast<double>(peak) + offset) * sampleRate / static_cast<double>(blockSize);
+}
+
+size_t FirstAbove(const std::vector<float>& s, float threshold) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (std::fabs(s[i]) > threshold) return i;
+  return s.size();
+}
+
+}  // namespace AudioTest

@@ -1,0 +1,30 @@
+#pragma once
+// Reading wave files and measuring what they hold, for the audio tests.
+
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace AudioTest {
+
+struct Wave {
+  int sampleRate = 0;
+  int channels = 0;
+  std::vector<float> mono;  // channels averaged, -1..1
+};
+
+// 16-bit PCM or 32-bit float files (plain or extensible format). A data chunk
+// whose size was never filled in runs to the end of the file.
+bool ReadWave(const std::string& path, Wave& out, std::string& error);
+
+float Rms(const std::vector<float>& s, size_t begin = 0, size_t end = SIZE_MAX);
+
+// Strongest frequency (Hz) in a Hann-windowed power-of-two block starting at
+// begin, refined between bins by a parabola through the peak.
+double DominantFrequency(const std::vector<float>& s, int sampleRate, size_t begin, size_t blockSize);
+
+// First sample whose magnitude exceeds the threshold (s.size() when none).
+size_t FirstAbove(const std::vector<float>& s, float threshold);
+
+}  // namespace AudioTest
