@@ -34,7 +34,7 @@ void LocalizationManager::OnDestroy() {
 
 void LocalizationManager::Initialize() {
   _initialized = true;
-  if (!_words) _words = LangContainer::LoadAsset(_container);
+  if (!_words) _words = LangContainer::LoadAsset(_container);  // also after SetContainer(nullptr)
   _words->CacheWords();
 }
 
@@ -73,8 +73,17 @@ std::string LocalizationManager::Translate(std::string_view key) {
     if (_debugLog) Engine::Log::Info("Cannot find key:" + normalized);
     return {};
   }
-  std::string text = ValueFor(it->second);
-  for (size_t at = text.find("{n}"); at != std::string::npos; at = text.find("{n}", at + 1)) text.replace(at, 3, "\n");
+  const std::string& value = ValueFor(it->second);
+  std::string text;
+  text.reserve(value.size());
+  for (size_t i = 0; i < value.size();) {
+    if (value.compare(i, 3, "{n}") == 0) {
+      text.push_back('\n');
+      i += 3;
+    } else {
+      text.push_back(value[i++]);
+    }
+  }
   return text;
 }
 
