@@ -131,12 +131,13 @@ GameObject* ContentFileReader::CreateObject(const nlohmann::json& node, Transfor
   bool instance = false;
   if (auto it = node.find("template"); it != node.end()) {
     instance = true;
-    const std::string site = parentPath.empty() ? name : parentPath + "/" + name;
     if (!it->is_string()) {
-      ErrorAt(site, "expected a template path, got " + ContentValue::Quote(*it));
+      ErrorAt(parentPath.empty() ? name : parentPath + "/" + name,
+              "expected a template path, got " + ContentValue::Quote(*it));
     } else {
       const std::string& file = it->get_ref<const std::string&>();
       if (!named) name = Stem(file);
+      const std::string site = parentPath.empty() ? name : parentPath + "/" + name;
       if (db_.TemplateLoading(file)) {
         ErrorAt(site, "template \"" + file + "\" contains itself");
       } else if (GameObject* tpl = db_.LoadTemplate(file)) {

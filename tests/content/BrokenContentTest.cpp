@@ -58,5 +58,14 @@ TEST_F(ContentErrors, MissingFilesReturnNullWithOneError) {
                                                        "[Content] assets/loot/nope.json: file not found"}));
 }
 
+TEST_F(ContentErrors, ATemplateThatContainsItselfIsCutOffOnce) {
+  GameObject* loop = AssetDatabase::Get().LoadTemplate("broken/loop.json");
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->GetTransform()->ChildCount(), 2);
+  EXPECT_NE(loop->GetTransform()->Find("After"), nullptr);
+  EXPECT_EQ(ErrorLines(log), std::vector<std::string>{
+                                 "[Content] assets/broken/loop.json: Loop/loop: template \"broken/loop.json\" contains itself"});
+}
+
 }  // namespace
 }  // namespace ContentTest

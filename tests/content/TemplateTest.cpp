@@ -184,8 +184,9 @@ TEST_F(ContentTemplates, NestedInstancesTakeOverridesAndReferencesReachIntoThem)
   EXPECT_EQ(c->loot, db.LoadAsset<LootTable>("loot/food.json"));  // shared plain asset
   EXPECT_EQ(c->loot->probability, 0.5f);
   EXPECT_EQ(c->loot->maxObjects, 4);
-  ASSERT_EQ(c->loot->objects.size(), 1u);
+  ASSERT_EQ(c->loot->objects.size(), 2u);
   EXPECT_EQ(c->loot->objects[0].Get(), wheelTemplate);
+  EXPECT_EQ(c->loot->objects[1].Get(), fl->Find("Rim")->GetGameObject());
 
   // A variant: an instance of the car at the top of its own file.
   GameObject* red = db.LoadTemplate("templates/car_red.json");
