@@ -19,14 +19,123 @@ namespace YG {
 
 namespace {
 
+// Each record is written field by field in its declaration order; a key comes
+// with the separator before it ("{" for the first, "," for the others).
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
 
-  void Raw(std::string_view s) { out_.append(s); }
-  void Key(std::string_view quotedKeyColon) { out_.append(quotedKeyColon); }
+  void Put(const SavesYG& d) {
+    Field("{\"Sensitivity\":", d.Sensitivity);
+    Field(",\"Session\":", d.Session);
+    Close();
+  }
 
-  void Float(float v) {
+  void Put(const MSession& d) {
+    Field("{\"HasSave\":", d.HasSave);
+    Field(",\"CharacterObject\":", d.CharacterObject);
+    Field(",\"Cars\":", d.Cars);
+    Field(",\"Items\":", d.Items);
+    Field(",\"CarParts\":", d.CarParts);
+    Field(",\"RObjects\":", d.RObjects);
+    Field(",\"Segments\":", d.Segments);
+    Field(",\"TimeOfDay\":", d.TimeOfDay);
+    Close();
+  }
+
+  void Put(const PlayerData& d) {
+    Field("{\"ObjectData\":", d.ObjectData);
+    Field(",\"Yaw\":", d.Yaw);
+    Field(",\"Pitch\":", d.Pitch);
+    Field(",\"Stamina\":", d.Stamina);
+    Field(",\"Food\":", d.Food);
+    Field(",\"Health\":", d.Health);
+    Field(",\"VehicleId\":", d.VehicleId);
+    Field(",\"IsInCar\":", d.IsInCar);
+    Close();
+  }
+
+  void Put(const CarData& d) {
+    Field("{\"ObjectData\":", d.ObjectData);
+    Field(",\"Fuel\":", d.Fuel);
+    Close();
+  }
+
+  void Put(const CarSaveData& d) {
+    Field("{\"UniqueId\":", d.UniqueId);
+    Field(",\"PrefabId\":", d.PrefabId);
+    Field(",\"Data\":", d.Data);
+    Close();
+  }
+
+  void Put(const ObjectData& d) {
+    Field("{\"Position\":", d.Position);
+    Field(",\"Rotation\":", d.Rotation);
+    Close();
+  }
+
+  void Put(const ItemData& d) {
+    Field("{\"ID\":", d.ID);
+    Field(",\"ObjectData\":", d.ObjectData);
+    Field(",\"SaveOnlyPos\":", d.SaveOnlyPos);
+    Field(",\"UniqueID\":", d.UniqueID);
+    Close();
+  }
+
+  void Put(const RObjectData& d) {
+    Field("{\"ObjectData\":", d.ObjectData);
+    Field(",\"UniqueID\":", d.UniqueID);
+    Field(",\"SaveOnlyPos\":", d.SaveOnlyPos);
+    Close();
+  }
+
+  void Put(const CarPartData& d) {
+    Field("{\"ID\":", d.ID);
+    Field(",\"AttachedID\":", d.AttachedID);
+    Field(",\"Placed\":", d.Placed);
+    Field(",\"ObjectData\":", d.ObjectData);
+    Close();
+  }
+
+  void Put(const SegmentData& d) {
+    Field("{\"ID\":", d.ID);
+    Field(",\"Position\":", d.Position);
+    Close();
+  }
+
+  void Put(const Engine::Vec3& v) {
+    Field("{\"x\":", v.x);
+    Field(",\"y\":", v.y);
+    Field(",\"z\":", v.z);
+    Close();
+  }
+
+  void Put(const Engine::Quat& q) {
+    Field("{\"x\":", q.x);
+    Field(",\"y\":", q.y);
+    Field(",\"z\":", q.z);
+    Field(",\"w\":", q.w);
+    Close();
+  }
+
+  // Grid cells are integers.
+  void Put(const Engine::IVec2& g) {
+    Field("{\"x\":", g.x);
+    Field(",\"y\":", g.y);
+    Close();
+  }
+
+  template <class T>
+  void Put(const std::vector<T>& list) {
+    out_.push_back('[');
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i) out_.push_back(',');
+      Put(list[i]);
+    }
+    out_.push_back(']');
+  }
+
+  void Put(float v) {
     if (!std::isfinite(v)) {
       out_.append("null");  // JSON has no text for NaN or infinity
       return;
@@ -36,15 +145,15 @@ class Writer {
     out_.append(buf, static_cast<size_t>(end - buf));
   }
 
-  void Int(int v) {
+  void Put(int v) {
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out_.append(buf, static_cast<size_t>(r.ptr - buf));
   }
 
-  void Bool(bool v) { out_.append(v ? "true" : "false"); }
+  void Put(bool v) { out_.append(v ? "true" : "false"); }
 
-  void String(const std::string& s) {
+  void Put(const std::string& s) {
     bool plain = true;
     for (unsigned char c : s) {
       if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
@@ -64,152 +173,14 @@ class Writer {
     out_.append(SaveJsonTree(s).dump(-1, ' ', false, SaveJsonTree::error_handler_t::replace));
   }
 
-  void Vec(const Engine::Vec3& v) {
-    Key("{\"x\":");
-    Float(v.x);
-    Key(",\"y\":");
-    Float(v.y);
-    Key(",\"z\":");
-    Float(v.z);
-    Raw("}");
-  }
-
-  void Rot(const Engine::Quat& q) {
-    Key("{\"x\":");
-    Float(q.x);
-    Key(",\"y\":");
-    Float(q.y);
-    Key(",\"z\":");
-    Float(q.z);
-    Key(",\"w\":");
-    Float(q.w);
-    Raw("}");
-  }
-
-  void Grid(const Engine::IVec2& g) {
-    Key("{\"x\":");
-    Int(g.x);
-    Key(",\"y\":");
-    Int(g.y);
-    Raw("}");
-  }
-
-  void Obj(const ObjectData& d) {
-    Key("{\"Position\":");
-    Vec(d.Position);
-    Key(",\"Rotation\":");
-    Rot(d.Rotation);
-    Raw("}");
-  }
-
-  void Player(const PlayerData& d) {
-    Key("{\"ObjectData\":");
-    Obj(d.ObjectData);
-    Key(",\"Yaw\":");
-    Float(d.Yaw);
-    Key(",\"Pitch\":");
-    Float(d.Pitch);
-    Key(",\"Stamina\":");
-    Float(d.Stamina);
-    Key(",\"Food\":");
-    Float(d.Food);
-    Key(",\"Health\":");
-    Float(d.Health);
-    Key(",\"VehicleId\":");
-    String(d.VehicleId);
-    Key(",\"IsInCar\":");
-    Bool(d.IsInCar);
-    Raw("}");
-  }
-
-  void Car(const CarSaveData& d) {
-    Key("{\"UniqueId\":");
-    String(d.UniqueId);
-    Key(",\"PrefabId\":");
-    String(d.PrefabId);
-    Key(",\"Data\":{\"ObjectData\":");
-    Obj(d.Data.ObjectData);
-    Key(",\"Fuel\":");
-    Float(d.Data.Fuel);
-    Raw("}}");
-  }
-
-  void Item(const ItemData& d) {
-    Key("{\"ID\":");
-    String(d.ID);
-    Key(",\"ObjectData\":");
-    Obj(d.ObjectData);
-    Key(",\"SaveOnlyPos\":");
-    Bool(d.SaveOnlyPos);
-    Key(",\"UniqueID\":");
-    String(d.UniqueID);
-    Raw("}");
-  }
-
-  void Part(const CarPartData& d) {
-    Key("{\"ID\":");
-    String(d.ID);
-    Key(",\"AttachedID\":");
-    String(d.AttachedID);
-    Key(",\"Placed\":");
-    Bool(d.Placed);
-    Key(",\"ObjectData\":");
-    Obj(d.ObjectData);
-    Raw("}");
-  }
-
-  void RObject(const RObjectData& d) {
-    Key("{\"ObjectData\":");
-    Obj(d.ObjectData);
-    Key(",\"UniqueID\":");
-    String(d.UniqueID);
-    Key(",\"SaveOnlyPos\":");
-    Bool(d.SaveOnlyPos);
-    Raw("}");
-  }
-
-  void Segment(const SegmentData& d) {
-    Key("{\"ID\":");
-    String(d.ID);
-    Key(",\"Position\":");
-    Grid(d.Position);
-    Raw("}");
-  }
-
-  template <class T>
-  void List(const std::vector<T>& list, void (Writer::*each)(const T&)) {
-    out_.push_back('[');
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (i) out_.push_back(',');
-      (this->*each)(list[i]);
-    }
-    out_.push_back(']');
-  }
-
-  void Save(const SavesYG& save) {
-    const MSession& s = save.Session;
-    Key("{\"Sensitivity\":");
-    Float(save.Sensitivity);
-    Key(",\"Session\":{\"HasSave\":");
-    Bool(s.HasSave);
-    Key(",\"CharacterObject\":");
-    Player(s.CharacterObject);
-    Key(",\"Cars\":");
-    List(s.Cars, &Writer::Car);
-    Key(",\"Items\":");
-    List(s.Items, &Writer::Item);
-    Key(",\"CarParts\":");
-    List(s.CarParts, &Writer::Part);
-    Key(",\"RObjects\":");
-    List(s.RObjects, &Writer::RObject);
-    Key(",\"Segments\":");
-    List(s.Segments, &Writer::Segment);
-    Key(",\"TimeOfDay\":");
-    Float(s.TimeOfDay);
-    Raw("}}");
-  }
-
  private:
+  template <class T>
+  void Field(std::string_view keyWithSeparator, const T& value) {
+    out_.append(keyWithSeparator);
+    Put(value);
+  }
+  void Close() { out_.push_back('}'); }
+
   std::string& out_;
 };
 
@@ -224,7 +195,7 @@ size_t EstimatedSize(const SavesYG& save) {
 std::string ToJson(const SavesYG& save) {
   std::string out;
   out.reserve(EstimatedSize(save));
-  Writer(out).Save(save);
+  Writer(out).Put(save);
   return out;
 }
 
