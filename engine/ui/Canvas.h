@@ -7,15 +7,23 @@
 
 namespace Engine::UI {
 
-// A screen-space overlay drawn over the 3D view. Canvases draw in ascending
-// sortingOrder (equal orders by creation); a canvas below another canvas is
-// part of that canvas.
+// A screen-space overlay drawn over the 3D view, or a world-space panel that
+// faces the camera at its object's position (its size in sizeDelta, one
+// canvas unit per metre times the object's scale). World panels draw before
+// the overlays; within each kind canvases draw in ascending sortingOrder
+// (equal orders by creation). A canvas below another canvas is part of it.
 class Canvas final : public Component {
   RW_COMPONENT(Canvas)
  public:
+  enum class RenderMode { ScreenSpaceOverlay = 0, WorldSpace = 1 };
+
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   int sortingOrder = 0;
 
-  static void Reflect(FieldList<Canvas>& f) { f.Add("sortingOrder", &Canvas::sortingOrder); }
+  static void Reflect(FieldList<Canvas>& f) {
+    f.Add("renderMode", &Canvas::renderMode);
+    f.Add("sortingOrder", &Canvas::sortingOrder);
+  }
 
   // No canvas above it in the hierarchy.
   bool IsRootCanvas() const;

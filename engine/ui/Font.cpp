@@ -315,15 +315,24 @@ Vec2 Font::Measure(std::string_view text, const TextSettings& settings, float ma
   return Layout(text, Vec2(std::max(0.0f, maxWidth), 0), s).size;
 }
 
-void Font::Emit(const TextLayout& layout, Vec2 origin, UiDrawList& out, const Vec4& clip, const Vec4& tint) const {
-  origin = glm::round(origin);
+float Font::RasterSize(float pixelSize) {
+  if (!(pixelSize > 0)) return 1.0f;
+  if (pixelSize <= 24.0f) return std::max(1.0f, std::round(pixelSize));
+  constexpr float kStep = 1.08f;
+  const float steps = std::round(std::log(pixelSize / 24.0f) / std::log(kStep));
+  return std::min(kMaxPixelSize, std::round(24.0f * std::pow(kStep, steps)));
+}
+
+void Font::Emit(const TextLayout& layout, Vec2 origin, UiDrawList& out, const Vec4& clip, const Vec4& tint,
+                float scale) const {
+  if (scale == 1.0f) origin = glm::round(origin);
   for (const PlacedGlyph& g : layout.glyphs) {
     if (g.page < 0 || g.page >= static_cast<int>(pages_.size())) continue;
     const UiImage* img = pages_[static_cast<size_t>(g.page)].get();
     const float iw = 1.0f / static_cast<float>(img->width), ih = 1.0f / static_cast<float>(img->height);
     const Vec2 uv0(static_cast<float>(g.atlasX) * iw, static_cast<float>(g.atlasY) * ih);
     const Vec2 uv1(static_cast<float>(g.atlasX + g.atlasW) * iw, static_cast<float>(g.atlasY + g.atlasH) * ih);
-    out.AddQuad(img, clip, origin + g.min, origin + g.max, uv0, uv1, g.color * tint);
+    out.AddQuad(img, clip, origin + g.min * scale, origin + g.max * scale, uv0, uv1, g.color * tint);
   }
 }
 

@@ -83,9 +83,15 @@ class Font {
   Vec2 Measure(std::string_view text, const TextSettings& settings, float maxWidth = 0);
 
   // Quads of a layout placed at the top-left corner `origin`; colours are
-  // multiplied by `tint`.
+  // multiplied by `tint`, positions by `scale` (a layout rasterised at a
+  // nearby size and stretched to the size wanted).
   void Emit(const TextLayout& layout, Vec2 origin, UiDrawList& out, const Vec4& clip = Vec4(0, 0, 1e9f, 1e9f),
-            const Vec4& tint = Vec4(1.0f)) const;
+            const Vec4& tint = Vec4(1.0f), float scale = 1.0f) const;
+
+  // The size to rasterise at for a wanted pixel size: exact up to 24 px,
+  // then steps of about 8 %, so text that scales smoothly (world labels,
+  // animations) reuses a few atlas sizes instead of filling pages.
+  static float RasterSize(float pixelSize);
 
   // Atlas pages; pointers stay valid for the font's life.
   const std::vector<std::unique_ptr<UiImage>>& Pages() const { return pages_; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
@@ -20,6 +21,18 @@ void RectTransform::Resolve(UiXform& toScreen, UiRect& local) const {
   UiRect parentRect;
   const Canvas* canvas = GetGameObject()->GetComponent<Canvas>();
   RectTransform* parent = ParentRect();
+  if (canvas && canvas->IsRootCanvas() && canvas->renderMode == Canvas::RenderMode::WorldSpace) {
+    // A world panel: its pivot where the object's position projects, scaled
+    // by the pixels a metre covers there. Off screen or behind: no size.
+    Vec2 screen(0);
+    float pixelsPerMetre = 0;
+    const UiSystem* ui = Runtime::Exists() ? Runtime::Get().FindService<UiSystem>() : nullptr;
+    if (!ui || !ui->ProjectWorld(GetTransform()->Position(), screen, pixelsPerMetre)) pixelsPerMetre = 0;
+    const Vec3 s = GetTransform()->LossyScale();
+    toScreen = UiXform{screen, pixelsPerMetre * Vec2(s.x, s.y)};
+    local = UiRect{-sizeDelta * pivot, sizeDelta};
+    return;
+  }
   if (canvas && canvas->IsRootCanvas()) {
     // A root canvas covers the screen, in canvas units.
     const Vec2 screen = UiSystem::CurrentScreenSize();

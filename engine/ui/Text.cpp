@@ -31,6 +31,8 @@ void Text::Populate(UiDrawContext& ctx) {
   const float scale = std::abs(xf.scale.y);
   if (scale <= 0 || r.size.x <= 0) return;
   const float pixelSize = fontSize * scale;
+  // Laid out at a raster size near the wanted one, then stretched to it.
+  const auto rasterOf = [&](float canvasSize) { return Font::RasterSize(canvasSize * scale); };
   Font& font = GetFont();
   Cache& c = cache_;
   const bool same = c.text == text && c.pixelSize == pixelSize && c.box == r.size && c.alignment == alignment &&
@@ -46,8 +48,10 @@ void Text::Populate(UiDrawContext& ctx) {
       int lo = static_cast<int>(std::ceil(std::max(1.0f, std::min(minSize, maxSize))));
       int hi = static_cast<int>(std::floor(std::max(minSize, maxSize)));
       const auto fits = [&](int s) {
-        const TextLayout l = font.Layout(spans, r.size, Settings(static_cast<float>(s) * scale));
-        return l.size.y <= r.size.y + 0.5f && l.size.x <= r.size.x + 0.5f;
+        const float raster = rasterOf(static_cast<float>(s));
+        const float k = static_cast<float>(s) * scale / raster;
+        const TextLayout l = font.Layout(spans, r.size / k, Settings(raster));
+        return l.size.y * k <= r.size.y + 0.5f && l.size.x * k <= r.size.x + 0.5f;
       };
       int best = lo;
       while (lo <= hi) {
@@ -57,7 +61,9 @@ void Text::Populate(UiDrawContext& ctx) {
       }
       size = static_cast<float>(best);
     }
-    c.layout = font.Layout(spans, r.size, Settings(size * scale));
+    const float raster = rasterOf(size);
+    c.layoutScale = size * scale / raster;
+    c.layout = font.Layout(spans, r.size / c.layoutScale, Settings(raster));
     c.resolvedSize = size;
     c.text = text, c.pixelSize = pixelSize, c.box = r.size, c.alignment = alignment, c.wrap = wrap;
     c.rich = richText, c.bold = bold, c.bestFit = bestFit, c.minSize = minSize, c.maxSize = maxSize;
@@ -65,7 +71,7 @@ void Text::Populate(UiDrawContext& ctx) {
   }
   Color tint = Tint();
   tint.a *= ctx.alpha;
-  font.Emit(c.layout, ctx.ToDraw(Vec2(r.min.x, r.Max().y)), ctx.list, ctx.clip, tint);
+  font.Emit(c.layout, ctx.ToDraw(Vec2(r.min.x, r.Max().y)), ctx.list, ctx.clip, tint, c.layoutScale);
 }
 
 }  // namespace Engine::UI

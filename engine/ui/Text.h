@@ -49,8 +49,10 @@ class Text : public Graphic, public ITextLabel {
 
   // Size the text needs in canvas units when wrapped at the rectangle's width.
   Vec2 PreferredSize() const;
-  // The layout of the last draw, in pixels (empty before the first draw).
+  // The layout of the last draw, in raster pixels (empty before the first
+  // draw); times LayoutScale() gives screen pixels.
   const TextLayout& LastLayout() const { return cache_.layout; }
+  float LayoutScale() const { return cache_.layoutScale; }
   // The canvas-unit font size best fit picked in the last draw.
   float ResolvedFontSize() const { return cache_.resolvedSize; }
 
@@ -63,7 +65,7 @@ class Text : public Graphic, public ITextLabel {
     Vec2 box{-1};
     TextAnchor alignment{};
     bool wrap = false, rich = false, bold = false, bestFit = false;
-    float minSize = 0, maxSize = 0;
+    float minSize = 0, maxSize = 0, layoutScale = 1;
     Color color{0};
     const Font* font = nullptr;
     TextLayout layout;

@@ -55,6 +55,8 @@ std::vector<Canvas*> UiSystem::Canvases() const {
   for (Canvas* c : canvases_)
     if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    const bool wa = a->renderMode == Canvas::RenderMode::WorldSpace, wb = b->renderMode == Canvas::RenderMode::WorldSpace;
+    if (wa != wb) return wa;
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->GetInstanceID() < b->GetInstanceID();
   });
@@ -117,6 +119,13 @@ const UiDrawList& UiSystem::BuildDrawList(int width, int height) {
   }
   building_ = Vec2(0);
   return list_;
+}
+
+std::function<const UiDrawList*(int, int)> UiSystem::OverlayProvider() {
+  return [](int width, int height) -> const UiDrawList* {
+    if (!Runtime::Exists()) return nullptr;
+    return &Runtime::Get().Service<UiSystem>().BuildDrawList(width, height);
+  };
 }
 
 void UiSystem::PreUpdate() {

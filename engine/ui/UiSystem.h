@@ -55,6 +55,19 @@ class UiSystem : public RuntimeSystem {
   // The running UiSystem's screen size, or the default without a runtime.
   static Vec2 CurrentScreenSize();
 
+  // World positions to screen pixels (bottom-left origin) and the pixels one
+  // metre covers at that depth; false behind the camera. The renderer's main
+  // camera provides it; without one, world panels are not drawn.
+  using WorldProjector = std::function<bool(const Vec3& world, Vec2& screen, float& pixelsPerMetre)>;
+  void SetWorldProjector(WorldProjector projector) { projector_ = std::move(projector); }
+  bool ProjectWorld(const Vec3& world, Vec2& screen, float& pixelsPerMetre) const {
+    return projector_ && projector_(world, screen, pixelsPerMetre);
+  }
+
+  // For the renderer's overlay hook: builds the running UiSystem's list at
+  // the given size each frame (null without a runtime).
+  static std::function<const UiDrawList*(int width, int height)> OverlayProvider();
+
   // Pointer samples of the frame; the default reads the engine input.
   using PointerSource = std::function<std::vector<PointerSample>()>;
   void SetPointerSource(PointerSource source) { pointerSource_ = std::move(source); }
@@ -82,6 +95,7 @@ class UiSystem : public RuntimeSystem {
   std::vector<Canvas*> canvases_;
   std::vector<EventSystem*> eventSystems_;
   PointerSource pointerSource_;
+  WorldProjector projector_;
   Vec2 screenOverride_{0};
   Vec2 lastDrawSize_{0};
   Vec2 building_{0};

@@ -114,7 +114,7 @@ TEST(UiDraw, TextLabelDrawsInsideItsRectAndFitsWhenAsked) {
   w.ui.BuildDrawList(800, 600);
   EXPECT_LT(text->ResolvedFontSize(), 20.0f);
   EXPECT_GE(text->ResolvedFontSize(), 6.0f);
-  EXPECT_LE(text->LastLayout().size.y, 60.5f);
+  EXPECT_LE(text->LastLayout().size.y * text->LayoutScale(), 60.5f);
 }
 
 }  // namespace
