@@ -49,6 +49,8 @@ void DunePluginAndroid::Initialize() {
   Engine::Log::Info("[DunePluginAndroid] initialising the ad SDK, version {}", sdk.Version());
   sdk.SetMetaData("is_child_directed", "false");
   sdk.Init(appKey, std::nullopt, {Engine::Ads::AdFormat::Rewarded});
+  if (_initSuccessToken) sdk.OnInitSuccess.Remove(_initSuccessToken);  // a repeated Initialize listens once
+  if (_initFailedToken) sdk.OnInitFailed.Remove(_initFailedToken);
   _initSuccessToken = sdk.OnInitSuccess.Add([this] { OnSdkInitialized(); });
   _initFailedToken =
       sdk.OnInitFailed.Add([this](const Engine::Ads::AdError& e) { OnSdkInitFailed(e.code, e.message); });

@@ -35,3 +35,13 @@ TEST(WordTable, BrokenTextIsRefusedWithAReason) {
   EXPECT_EQ(t._localizationWords[0].EngValue, "A");
   EXPECT_EQ(t._localizationWords[0].RusValue, "") << "a missing cell reads as empty";
 }
+
+TEST(WordTable, MissingTableLogsOnceAndTranslatesNothing) {
+  Engine::LogCapture log;
+  auto table = LangContainer::LoadAsset("localization/no-such-table.json");
+  table->CacheWords();
+  EXPECT_TRUE(table->Dictionary().empty());
+  EXPECT_EQ(log.CountLevel(Engine::LogLevel::Error), 1);
+  EXPECT_EQ(LangContainer::LoadAsset("localization/no-such-table.json"), table) << "read once per process";
+  EXPECT_EQ(log.CountLevel(Engine::LogLevel::Error), 1);
+}

@@ -154,7 +154,8 @@ TEST_F(RewardedAdTest, ReplacedLayerGetsItsOwnAdvertisementAndTheOldOneHearsNoth
 TEST_F(RewardedAdTest, LayerDestroyedBeforeTheSdkReportsIsNotCalled) {
   StartLayer();
   layer.reset();
-  MediationSdk::Get().Tick(0.1f);  // the initialisation report finds no listener of the old layer
+  // A report reaching the destroyed layer would be a use after free, caught by the address sanitizer.
+  MediationSdk::Get().Tick(0.1f);
   MediationSdk::Get().Tick(1.0f);
-  SUCCEED();
+  EXPECT_TRUE(MediationSdk::Get().IsInitialized());
 }
