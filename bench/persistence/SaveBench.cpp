@@ -2,11 +2,13 @@
 // side by side with RapidJSON writing and parsing the same document.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "SaveFixtures.h"
-#include "engine/core/Storage.h"
 #include "game/persistence/SaveFile.h"
 #include "game/persistence/SaveJson.h"
 #include "game/persistence/SaveJsonTree.h"
@@ -65,10 +67,16 @@ void BM_JsonTreeParse(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonTreeParse)->Unit(benchmark::kMicrosecond);
 
-// The whole save to disk: text, temporary file, flush, rename.
+// The whole save to disk: text, temporary file, flush, rename (the flush
+// dominates: it waits for the disk).
 void BM_SaveFileSave(benchmark::State& state) {
-  const std::string path = Engine::Paths::InData("bench-save.json");
-  for (auto _ : state) YG::SaveFile::Save(path, Session());
+  const auto dir = std::filesystem::temp_directory_path() / ("rustwind-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "save.json").string();
+  for (auto _ : state) {
+    if (!YG::SaveFile::Save(path, Session())) state.SkipWithError("cannot save");
+  }
+  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveFileSave)->Unit(benchmark::kMicrosecond);
 
