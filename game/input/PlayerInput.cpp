@@ -1,0 +1,118 @@
+#include "game/input/PlayerInput.h"
+
+#include <stdexcept>
+
+#include "engine/physics/Rigidbody.h"
+#include "game/core/DuneUtils.h"
+#include "game/input/InputManager.h"
+#include "game/player/FPSController.h"
+#include "game/vehicle/CarControllerV2.h"
+#include "game/vehicle/CarInteractable.h"
+
+namespace Rustwind {
+
+using namespace Engine;
+
+FPSController* PlayerInput::Player() const { return _fpsController.Get(); }
+
+void PlayerInput::Validate() {
+  if (_initialized) return;
+  _initialized = true;
+  auto all = FindObjectsOfType<FPSController>({.includeInactive = true, .sortByInstanceId = true});
+  if (!all.empty()) {
+    _fpsController = all.front();
+    _controller = all.front();
+  }
+  if (InputManager* manager = InputManager::Instance()) {
+    _inputToken = manager->OnInputEvent.Add([this](InputState s) { OnInput(s); });
+    _subscribedManager = manager;
+  }
+}
+
+void PlayerInput::OnDestroy() {
+  if (auto* manager = dynamic_cast<InputManager*>(_subscribedManager.Get())) manager->OnInputEvent.Remove(_inputToken);
+}
+
+void PlayerInput::OnInput(InputState state) {
+  if (_controller) _controller->HandleInput(state);
+  if (state.QuitCar) SetSeat(nullptr);
+  if (CarInteractable* seat = _currentCarInteractable.Get())
+    if (CarControllerV2* car = seat->Car()) car->HandleInput(state);
+}
+
+void PlayerInput::SetSeat(CarInteractable* interactable) {
+  try {
+    if (!interactable) throw std::invalid_argument("no seat was given");
+    const Vec3 p = interactable->GetTransform()->Position();
+    Log::Info("[PlayerInput] SetSeat called on {0} at ({1:.2f}, {2:.2f}, {3:.2f})", interactable->GetGameObject()->Name(),
+              p.x, p.y, p.z);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("[PlayerInput] Error in SetSeat: ") + e.what());
+  }
+  Validate();
+  CarInteractable* current = _currentCarInteractable.Get();
+  if (interactable == current) return;
+  if (!interactable) {
+    FreeFromSeat(current);
+    _currentCarInteractable = nullptr;
+    return;
+  }
+  _currentCarInteractable = interactable;
+  SetToSeat(interactable);
+}
+
+void PlayerInput::SetToSeat(CarInteractable* seatInteractable) {
+  FPSController* player = Player();
+  if (!player) return;
+  Transform* seat = seatInteractable->Info().SeatPlacement.Get();
+  CarControllerV2* car = seatInteractable->Car();
+  if (Rigidbody* body = player->Body()) {
+    body->SetIsKinematic(true);
+    body->SetVelocity(Vec3(0));
+    body->SetAngularVelocity(Vec3(0));
+  }
+  Transform* t = player->GetTransform();
+  t->SetParent(seat, false);
+  t->SetLocalPosition(Vec3(0));
+  t->SetLocalRotation(Math::Identity());
+  player->IsInCar = true;
+  if (Rigidbody* body = player->Body()) body->SetInterpolation(RigidbodyInterpolation::None);
+  if (car) player->AddIgnore(car->GetColliders());
+  // The hands take the wheel a moment later (they arrive with the player's presentation).
+  DuneUtils::Invoke(this, [] {}, kSeatFollowUpDelay);
+  player->SetCar(car);
+  OnChangedState.Invoke();
+}
+
+void PlayerInput::FreeFromSeat(CarInteractable* seatInteractable) {
+  FPSController* player = Player();
+  if (!player || !seatInteractable) return;
+  Ref<Transform> quit = seatInteractable->Info().QuitPlacement;
+  CarControllerV2* car = seatInteractable->Car();
+  if (Rigidbody* body = player->Body()) {
+    body->SetIsKinematic(false);
+    body->SetVelocity(Vec3(0));
+    body->SetAngularVelocity(Vec3(0));
+  }
+  Transform* t = player->GetTransform();
+  t->SetParent(nullptr);
+  if (quit) t->SetPositionAndRotation(quit->Position(), quit->Rotation());
+  player->IsInCar = false;
+  if (car) car->HandleInput(InputState{});
+  if (Rigidbody* body = player->Body()) body->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  Ref<FPSController> playerRef(player);
+  DuneUtils::Invoke(this, [playerRef, quit] {
+    FPSController* p = playerRef.Get();
+    if (!p || !quit) return;
+    p->GetTransform()->SetPositionAndRotation(quit->Position(), quit->Rotation());
+    if (Rigidbody* body = p->Body()) {
+      body->SetPosition(quit->Position());
+      body->MovePosition(quit->Position());
+    }
+  }, kSeatFollowUpDelay);
+  player->ClearIgnore();
+  player->SetCar(nullptr);
+  OnChangedState.Invoke();
+}
+
+}  // namespace Rustwind

@@ -1,0 +1,199 @@
+// The endless road: which cells are kept, in what order they are made, which
+// template each cell gets, motorcycles per cell, and the restore entry.
+#include <gtest/gtest.h>
+
+#include "game/vehicle/CarControllerV2.h"
+#include "game/vehicle/CarManager.h"
+#include "game/world/CollectionSpawner.h"
+#include "game/world/SegmentSpawner.h"
+#include "tests/support/Recorder.h"
+
+using namespace Engine;
+using namespace Rustwind;
+
+namespace {
+
+struct Road : TestSupport::World {
+  SegmentSpawner* spawner = nullptr;
+  GameObject* target = nullptr;
+  std::vector<std::string> loaded;
+  std::vector<IVec2> unloaded;
+  EventToken loadToken, unloadToken;
+
+  Road() {
+    target = Make("player");
+    auto* parent = Make("Segments");
+    auto* go = GameObject::Create("Spawner");
+    go->SetActive(false);  // configured before it wakes
+    spawner = go->AddComponent<SegmentSpawner>();
+    spawner->_target = target->GetTransform();
+    spawner->_sParent = parent->GetTransform();
+    loadToken = SegmentSpawner::OnSegmentLoaded.Add([this](Segment* s) {
+      loaded.push_back(s->ID + "@" + std::to_string(s->GridPos.x));
+    });
+    unloadToken = SegmentSpawner::OnSegmentUnloaded.Add([this](IVec2 p) { unloaded.push_back(p); });
+  }
+  ~Road() {
+    SegmentSpawner::OnSegmentLoaded.Remove(loadToken);
+    SegmentSpawner::OnSegmentUnloaded.Remove(unloadToken);
+  }
+  Segment* Template(const std::string& id, int chance = 100) {
+    auto* go = GameObject::Create(id, runtime.Scenes().TemplateScene());
+    auto* s = go->AddComponent<Segment>();
+    s->ID = id;
+    s->SpawnChance = chance;
+    return s;
+  }
+  void Start(float x = 0) {
+    target->GetTransform()->SetPosition({x, 0, 0});
+    spawner->GetGameObject()->SetActive(true);
+    spawner->ApplyLoaded();
+  }
+  // The template id of the active segment at cell x, or "" when none.
+  std::string At(int x) const {
+    for (auto& s : spawner->Segments())
+      if (s && s->GridPos.x == x) return s->ID;
+    return "";
+  }
+};
+
+}  // namespace
+
+TEST(SegmentSpawner, CellOfTruncatesTowardZeroAndIntervalsRoundHalfToEven) {
+  Road road;
+  const std::pair<float, int> cells[] = {{-49, 0}, {-50, -1}, {49.9f, 0}, {50, 1}, {-120, -2}};
+  for (auto [x, cell] : cells) EXPECT_EQ(road.spawner->CellOf({x, 0, 0}).x, cell) << x;
+  const std::pair<int, int> rounded[] = {{75, 100}, {125, 100}, {25, 0}, {-1, 0}, {130, 150}, {500, 500}};
+  for (auto [v, r] : rounded) EXPECT_EQ(road.spawner->RoundDoSegmentSize(v), r) << v;
+}
+
+TEST(SegmentSpawner, StreamsOneSegmentPerFrameNearestLastAndReleasesBehind) {
+  Road road;
+  road.spawner->_segments = {road.Template("road")};
+  road.Frames(3);
+  EXPECT_TRUE(road.spawner->Segments().empty()) << "nothing streams before ApplyLoaded";
+  road.Start();
+  for (int frame = 0; frame < 5; ++frame) {
+    const size_t before = road.spawner->Segments().size();
+    road.Frames(1);
+    EXPECT_EQ(road.spawner->Segments().size(), before + 1) << "one per frame";
+  }
+  EXPECT_EQ(road.loaded, (std::vector<std::string>{"road@2", "road@1", "road@0", "road@-1", "road@-2"}));
+  auto* seg = road.spawner->Segments()[0].Get();
+  EXPECT_EQ(seg->GetTransform()->Parent(), road.spawner->_sParent.Get());
+  EXPECT_NEAR(seg->GetTransform()->LocalPosition().x, 100, 1e-4);
+
+  // One cell forward: X-2 goes (event, then destruction at the frame's end) and X+3 comes in the same frame.
+  Ref<Segment> behind;
+  for (auto& s : road.spawner->Segments())
+    if (s->GridPos.x == -2) behind = s;
+  road.target->GetTransform()->SetPosition({50, 0, 0});
+  road.loaded.clear();
+  road.Frames(1);
+  EXPECT_EQ(road.unloaded, (std::vector<IVec2>{{-2, 0}}));
+  EXPECT_FALSE(behind);
+  EXPECT_EQ(road.loaded, std::vector<std::string>{"road@3"});
+  EXPECT_TRUE(road.spawner->IsSegmentActive({3, 0}));
+  EXPECT_FALSE(road.spawner->IsSegmentActive({-2, 0}));
+}
+
+TEST(SegmentSpawner, GroupsRecurAtTheirIntervalsLargestFirstAndNeverAtTheOrigin) {
+  struct Case {
+    int interval, offset;
+    float targetX;
+    std::vector<int> groupCells;  // cells that must take the group, the rest take defaults
+  };
+  const Case cases[] = {
+      {500, 0, 500, {10}},        // cells 8..12
+      {500, 0, -500, {-10}},      // mirrored around the origin
+      {500, 100, 500, {8}},       // |A| + 100 divisible by 500
+      {500, 100, -900, {-18}},    // cells -20..-16
+      {-1, 0, 0, {}},             // rounds to 0: only A = 0 would match, and cell 0 skips groups
+      {50, 0, 0, {-2, -1, 1, 2}}  // every cell but the origin
+  };
+  for (const Case& c : cases) {
+    Road road;
+    road.spawner->_segments = {road.Template("road")};
+    SegmentGroup g;
+    g.Name = "station";
+    g.Segments = {road.Template("station")};
+    g.SpawnInterval = c.interval;
+    g.SpawnIntervalOffset = c.offset;
+    road.spawner->_segmentGroups = {g};
+    road.Start(c.targetX);
+    road.Frames(5);
+    const int center = road.spawner->CellOf({c.targetX, 0, 0}).x;
+    for (int x = center - 2; x <= center + 2; ++x) {
+      const bool group = std::find(c.groupCells.begin(), c.groupCells.end(), x) != c.groupCells.end();
+      EXPECT_EQ(road.At(x), group ? "station" : "road") << "interval " << c.interval << " offset " << c.offset
+                                                         << " cell " << x;
+    }
+  }
+}
+
+TEST(SegmentSpawner, TheLongestIntervalWinsThenListOrderAndDisabledGroupsAreSkipped) {
+  Road road;
+  road.spawner->_segments = {road.Template("road")};
+  auto group = [&](const char* id, int interval, int chance = 1) {
+    SegmentGroup g;
+    g.Name = id;
+    g.Segments = {road.Template(id)};
+    g.SpawnInterval = interval;
+    g.SpawnChance = chance;
+    return g;
+  };
+  // Cell 20 (A = 1000) matches all of them.
+  road.spawner->_segmentGroups = {group("gas", 500), group("off", 1000, 0), group("village", 1000),
+                                  group("village2", 1000)};
+  road.Start(1000);
+  road.Frames(5);
+  EXPECT_EQ(road.At(20), "village");
+  EXPECT_EQ(road.At(19), "road");
+  EXPECT_EQ(road.spawner->_segmentGroups[0].Name, "off") << "groups are kept sorted by interval";
+}
+
+TEST(SegmentSpawner, EmptyTemplatesAreRetriedAndAnEmptyGroupFallsBackOnce) {
+  Road road;
+  road.spawner->_segments = {road.Template("zero", 0)};
+  road.Start();
+  road.Frames(10);
+  EXPECT_TRUE(road.spawner->Segments().empty());
+  EXPECT_FALSE(road.spawner->SpawnStack().empty()) << "the cells wait to be retried";
+
+  road.spawner->_segments = {road.Template("road")};
+  SegmentGroup empty;
+  empty.Name = "hollow";
+  empty.SpawnInterval = 50;
+  road.spawner->_segmentGroups = {empty};
+  LogCapture log;
+  road.Frames(5);
+  EXPECT_EQ(road.spawner->Segments().size(), 5u);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
+
+TEST(SegmentSpawner, RestoreCreatesExactlyTheSavedSegmentsWithLootMarkedLoaded) {
+  Road road;
+  Segment* plain = road.Template("road");
+  Segment* shop = road.Template("shop");
+  auto* lootHolder = GameObject::Create("loot", road.runtime.Scenes().TemplateScene());
+  lootHolder->GetTransform()->SetParent(shop->GetTransform());
+  lootHolder->AddComponent<CollectionSpawner>();
+  road.spawner->_segments = {plain};
+  SegmentGroup g;
+  g.Name = "shops";
+  g.Segments = {shop};
+  g.SpawnInterval = 500;
+  road.spawner->_segmentGroups = {g};
+  road.spawner->GetGameObject()->SetActive(true);
+
+  road.spawner->Spawn({"road", {-1, 0}});
+  road.spawner->Spawn({"shop", {10, 0}});
+  road.spawner->Spawn({"road", {4, 2}});
+  road.spawner->Spawn({"nowhere", {5, 0}});  // unknown: ignored without a word
+  road.Frames(3);
+  ASSERT_EQ(road.spawner->Segments().size(), 3u) << "no streaming before ApplyLoaded";
+  EXPECT_EQ(road.spawner->Segments()[2]->GridPos, IVec2(4, 2));
+  auto loot = road.spawner->Segments()[1]->GetGameObject()->GetComponentsInChildren<CollectionSpawner>();
+  ASSERT_EQ(loot.size(), 1u);
+  EXPECT_TRUE(loot[0]->IsLoaded);
+}
