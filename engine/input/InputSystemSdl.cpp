@@ -227,11 +227,14 @@ void InputSystem::ProcessSdlEvent(const SDL_Event& e) {
         ReleaseAll();  // keys released while away would otherwise stay held
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         ApplyCursorState();
-      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
         if (SDL_Window* w = SDL_GetWindowFromID(e.window.windowID)) {
           int pw = 0, ph = 0;
           SDL_GetWindowSizeInPixels(w, &pw, &ph);
           if (pw > 0 && ph > 0) SetScreenSize(pw, ph);
+          float ddpi = 0;
+          if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(w), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) dpi_ = ddpi;
         }
       }
       break;
