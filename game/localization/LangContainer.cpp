@@ -1,24 +1,15 @@
 #include "game/localization/LangContainer.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
-#include "engine/core/Storage.h"
+#include "engine/core/Runtime.h"
 
 namespace Rustwind {
 
 namespace {
-// The content root: $RW_ASSETS, else ./assets.
-std::optional<std::string> ReadContentText(const std::string& assetPath) {
-  const char* root = std::getenv("RW_ASSETS");
-  const std::filesystem::path base = (root && *root) ? std::filesystem::path(root) : std::filesystem::path("assets");
-  return Engine::ReadFile((base / assetPath).string());
-}
-
 std::string Cell(const nlohmann::json& row, const char* name) {
   auto it = row.find(name);
   return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -37,6 +28,10 @@ std::string LangContainer::NormalizeKey(std::string_view key) {
 
 bool LangContainer::ReadJson(std::string_view text, std::string* error) {
   const auto doc = nlohmann::json::parse(text, nullptr, false, /*ignore_comments=*/true);
+  return ReadDocument(doc, error);
+}
+
+bool LangContainer::ReadDocument(const nlohmann::json& doc, std::string* error) {
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("words") || !doc["words"].is_array()) {
     if (error) *error = "expected an object with a \"words\" array";
     return false;
@@ -56,13 +51,20 @@ bool LangContainer::ReadJson(std::string_view text, std::string* error) {
 }
 
 std::shared_ptr<LangContainer> LangContainer::LoadAsset(const std::string& assetPath) {
-  static std::map<std::string, std::shared_ptr<LangContainer>> loaded;
+  static std::map<std::string, std::shared_ptr<LangContainer>> loaded;  // only tables that read cleanly
   if (auto it = loaded.find(assetPath); it != loaded.end()) return it->second;
   auto table = std::make_shared<LangContainer>();
+  if (!Engine::Runtime::Exists()) {
+    Engine::Log::Error("[LangContainer] no runtime to read the word table {} from", assetPath);
+    return table;
+  }
+  const nlohmann::json* doc = Engine::AssetDatabase::Get().LoadJson(assetPath);  // reports a missing or bad file
+  if (!doc) return table;
   std::string error;
-  const auto text = ReadContentText(assetPath);
-  if (!text) Engine::Log::Error("[LangContainer] cannot read word table {}", assetPath);
-  else if (!table->ReadJson(*text, &error)) Engine::Log::Error("[LangContainer] {}: {}", assetPath, error);
+  if (!table->ReadDocument(*doc, &error)) {
+    Engine::Log::Error("[LangContainer] assets/{}: {}", assetPath, error);
+    return table;
+  }
   loaded[assetPath] = table;
   return table;
 }

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "game/localization/LocalizationWord.h"
 
 namespace Rustwind {
@@ -22,8 +24,10 @@ class LangContainer {
 
   // Rows from a word table text; false with the reason when it does not parse.
   bool ReadJson(std::string_view text, std::string* error = nullptr);
-  // The shared table of an asset path under the content root, read once per
-  // process; an unreadable table logs an error and yields an empty one.
+  bool ReadDocument(const nlohmann::json& doc, std::string* error = nullptr);
+  // The shared table of a content file, read through the runtime's asset
+  // database once per process; an unreadable table logs one error and yields
+  // an empty one (tried again by the next caller).
   static std::shared_ptr<LangContainer> LoadAsset(const std::string& assetPath);
 
   // Builds the dictionary; the first row of a key wins, later ones are logged.

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Engine.h"
 #include "game/localization/LangContainer.h"
 
 using namespace Rustwind;
 
 TEST(WordTable, EveryKeyTheGameAsksForHasAllFourTexts) {
+  Engine::Runtime runtime;
   Engine::LogCapture log;
   auto table = LangContainer::LoadAsset("localization/words.json");
   table->CacheWords();
@@ -37,11 +39,11 @@ TEST(WordTable, BrokenTextIsRefusedWithAReason) {
 }
 
 TEST(WordTable, MissingTableLogsOnceAndTranslatesNothing) {
+  Engine::Runtime runtime;
   Engine::LogCapture log;
   auto table = LangContainer::LoadAsset("localization/no-such-table.json");
   table->CacheWords();
   EXPECT_TRUE(table->Dictionary().empty());
-  EXPECT_EQ(log.CountLevel(Engine::LogLevel::Error), 1);
-  EXPECT_EQ(LangContainer::LoadAsset("localization/no-such-table.json"), table) << "read once per process";
-  EXPECT_EQ(log.CountLevel(Engine::LogLevel::Error), 1);
+  LangContainer::LoadAsset("localization/no-such-table.json");
+  EXPECT_EQ(log.CountLevel(Engine::LogLevel::Error), 1) << "one report for the missing file";
 }
