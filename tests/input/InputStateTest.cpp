@@ -136,6 +136,12 @@ TEST_F(InputTest, MouseAxesArePerFrameMovementTimesSensitivity) {
   EXPECT_EQ(Input::MousePosition(), Vec2(400, 300));
   EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), -0.3f);
   EXPECT_EQ(Input::GetCursorLock(), CursorLockMode::Locked);
+
+  // The right stick turns at a steady rate: one unit per 60 Hz frame at full deflection.
+  in.InjectGamepadStick(1, Vec2(1, -0.1f));
+  rt.Tick(1.0f / 30);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 2.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 0.0f);  // inside the dead zone
 }
 
 TEST_F(InputTest, UnknownAxisReadsZeroAndIsLoggedOnce) {
