@@ -102,7 +102,12 @@ void BM_RapidJsonWrite(benchmark::State& state) {
     size = buffer.GetSize();
     benchmark::DoNotOptimize(buffer.GetString());
   }
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  doc.Accept(writer);
   state.counters["bytes"] = static_cast<double>(size);
+  // 1 when RapidJSON wrote exactly our text, so both wrote the same document.
+  state.counters["same_text"] = std::string_view(buffer.GetString(), buffer.GetSize()) == Text() ? 1 : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_RapidJsonWrite)->Unit(benchmark::kMicrosecond);
