@@ -1,23 +1,181 @@
+// rustwind: the game's executable. Windowed by default; `--headless` runs the
+// same frames without window or sound.
+
+#include <SDL.h>
+
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/devtools/DevConsole.h"
+#include "engine/devtools/DevOverlay.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/render/showcase/Showcase.h"
+#ifdef RW_HAVE_INPUT
+#include "engine/input/InputSystem.h"
+#endif
 
-int main(int argc, char** argv) {
-  CLI::App app{"Rustwind"};
+namespace {
+
+constexpr int kShowcaseScene = 100;
+
+struct AppOptions {
   bool headless = false;
-  int frames = 0;
+  int frames = 0;  // 0: run until the window closes
   float dt = 1.0f / 60.0f;
   uint64_t seed = 0;
   std::string dataDir;
-  app.add_flag("--headless", headless, "Run without window or sound");
-  app.add_option("--frames", frames, "Frames to run, then exit");
-  app.add_option("--dt", dt, "Seconds per frame");
-  app.add_option("--seed", seed, "Random seed");
-  app.add_option("--data-dir", dataDir, "Data folder");
-  CLI11_PARSE(app, argc, argv);
-  if (!dataDir.empty()) Engine::Paths::SetDataFolder(dataDir);
-  Engine::Random::InitState(seed);
+  std::string screenshot;
+  std::string scene;
+  std::vector<std::string> console;
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool noVsync = false;
+  int maxFps = 0;
+  int props = 60;
+};
+
+// Parses the command line; returns an exit code when the app should stop at once.
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
+  CLI::App app{"Rustwind"};
+  app.add_flag("--headless", o.headless, "Run without window or sound");
+  app.add_option("--frames", o.frames, "Frames to run, then exit");
+  app.add_option("--dt", o.dt, "Seconds per frame (headless and screenshots)");
+  app.add_option("--seed", o.seed, "Random seed");
+  app.add_option("--data-dir", o.dataDir, "Data folder");
+  app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG and exit");
+  app.add_option("--scene", o.scene, "Scene to open (showcase, or a build index)");
+  app.add_option("--console", o.console, "Console command to run after the first frame");
+  app.add_option("--width", o.width, "Window width");
+  app.add_option("--height", o.height, "Window height");
+  app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
+  app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display");
+  app.add_option("--max-fps", o.maxFps, "Frame limit (0: none)");
+  app.add_option("--props", o.props, "Roadside props in the showcase");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (!o.screenshot.empty() && o.frames <= 0) o.frames = 1;
+  return std::nullopt;
+}
+
+// Every scene the app can open, by build index. The game's scenes join here.
+void RegisterScenes(Engine::SceneManager& scenes, const AppOptions& o) {
+  Engine::ShowcaseOptions showcase;
+  showcase.props = o.props;
+  scenes.Register(kShowcaseScene, "Showcase", [showcase](Engine::Scene& s) { Engine::BuildShowcase(s, showcase); });
+}
+
+void LoadFirstScene(Engine::SceneManager& scenes, const AppOptions& o) {
+  int index = 0;
+  if (o.scene == "showcase") index = kShowcaseScene;
+  else if (!o.scene.empty()) {
+    try {
+      index = std::stoi(o.scene);
+    } catch (const std::exception&) {
+      Engine::Log::Error("unknown scene: {}", o.scene);
+      return;
+    }
+  }
+  if (scenes.HasScene(index)) scenes.LoadScene(index);
+  else if (!o.scene.empty()) Engine::Log::Error("unknown scene: {}", o.scene);
+}
+
+void RunConsoleCommands(const AppOptions& o) {
+  auto& console = Engine::Runtime::Get().Service<Engine::DevConsole>();
+  for (auto& line : o.console) console.Execute(line);
+}
+
+int RunHeadless(const AppOptions& o) {
   Engine::Runtime runtime;
-  for (int i = 0; i < frames; ++i) runtime.Tick(dt);
+  RegisterScenes(runtime.Scenes(), o);
+  LoadFirstScene(runtime.Scenes(), o);
+  for (int i = 0; i < o.frames; ++i) {
+    runtime.Tick(o.dt);
+    if (i == 0) RunConsoleCommands(o);
+  }
   return 0;
+}
+
+int RunWindowed(const AppOptions& o) {
+  Engine::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.fullscreen = o.fullscreen;
+  wo.vsync = !o.noVsync && o.screenshot.empty();
+  Engine::Window window;  // outlives the runtime, so GL objects die with a live context
+  if (!window.Open(wo)) return 1;
+  Engine::DevOverlay overlay;
+  int rc = 0;
+  {
+    Engine::Runtime runtime;
+    auto& renderer = runtime.Service<Engine::Renderer>();
+    if (!renderer.Attach(&window)) return 1;
+    if (overlay.Init(&window)) renderer.SetDebugDrawHook([&overlay] { overlay.Draw(); });
+#ifdef RW_HAVE_INPUT
+    auto& input = runtime.Service<Engine::InputSystem>();
+    input.SetScreenSize(window.Width(), window.Height());
+#endif
+    RegisterScenes(runtime.Scenes(), o);
+    LoadFirstScene(runtime.Scenes(), o);
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool running = true;
+    for (int frame = 0; running && (o.frames <= 0 || frame < o.frames); ++frame) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) running = false;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.ToggleFullscreen();
+        if (overlay.ProcessEvent(e)) continue;
+#ifdef RW_HAVE_INPUT
+        input.ProcessSdlEvent(e);
+#endif
+      }
+#ifdef RW_HAVE_INPUT
+      input.SetScreenSize(window.Width(), window.Height());
+#endif
+      const auto now = Clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      if (!o.screenshot.empty()) dt = o.dt;  // screenshots are deterministic
+      runtime.Tick(std::min(dt, 0.25f));
+      if (frame == 0) RunConsoleCommands(o);
+      const bool lastFrame = o.frames > 0 && frame + 1 == o.frames;
+      if (lastFrame && !o.screenshot.empty()) {
+        if (!Engine::WritePng(o.screenshot, window.Width(), window.Height(), window.ReadPixels())) {
+          Engine::Log::Error("cannot write screenshot {}", o.screenshot);
+          rc = 1;
+        } else {
+          Engine::Log::Info("screenshot {} ({}x{}, {} draw calls)", o.screenshot, window.Width(), window.Height(),
+                            renderer.Stats().drawCalls);
+        }
+      }
+      window.SwapBuffers();
+      if (o.maxFps > 0) {
+        const auto target = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.maxFps));
+        std::this_thread::sleep_until(target);
+      }
+    }
+    overlay.Shutdown();
+    renderer.Detach();
+  }
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AppOptions o;
+  if (auto rc = ParseOptions(argc, argv, o)) return *rc;
+  if (!o.dataDir.empty()) Engine::Paths::SetDataFolder(o.dataDir);
+  Engine::Random::InitState(o.seed);
+  return o.headless ? RunHeadless(o) : RunWindowed(o);
 }

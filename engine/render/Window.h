@@ -1,0 +1,63 @@
+#pragma once
+// The game window and its OpenGL context (3.3 core on desktop, ES 3 on phones).
+// Without a display SDL falls back to its offscreen driver, which still gives
+// a context that renders and reads back.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace Engine {
+
+struct WindowOptions {
+  int width = 1280;
+  int height = 720;
+  std::string title = "Rustwind";
+  bool fullscreen = false;
+  bool vsync = true;
+  bool hidden = false;
+};
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the window and makes its context current; false (logged) on failure.
+  bool Open(const WindowOptions& options);
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+
+  void SwapBuffers();
+  void SetVsync(bool on);
+  void ToggleFullscreen();
+  bool IsFullscreen() const { return fullscreen_; }
+  // Drawable size in pixels.
+  int Width() const;
+  int Height() const;
+  // The video driver in use ("x11", "offscreen", ...).
+  std::string DriverName() const;
+  bool IsGles() const { return gles_; }
+
+  // Bottom-up rows of the back buffer, RGBA8, turned top-down.
+  std::vector<uint8_t> ReadPixels() const;
+
+  SDL_Window* Handle() const { return window_; }
+  void* GlContext() const { return context_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool fullscreen_ = false;
+  bool gles_ = false;
+  bool ownsVideo_ = false;
+};
+
+// Writes RGBA8 pixels (top row first) as a PNG; false on failure.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace Engine
