@@ -80,7 +80,8 @@ void DunePluginAndroid::TryLoad() {
       // The loader moved the unreadable file aside and logged it; go on with its fresh save.
       break;
   }
-  Saves = std::make_unique<YG::SavesYG>(std::move(result.data));
+  if (Saves) *Saves = std::move(result.data);  // a new layer re-reads the file into the live object
+  else Saves = std::make_unique<YG::SavesYG>(std::move(result.data));
   _loaded = true;
 }
 
@@ -96,7 +97,9 @@ YG::SavesYG& DunePluginAndroid::GetSaveData() {
 
 void DunePluginAndroid::SetSaveData(const YG::SavesYG& newData) {
   if (Saves && Saves.get() == &newData) return;  // the caller gave back the live object
-  Saves = std::make_unique<YG::SavesYG>(newData);
+  // Copied into the live object, so references taken from GetSaveData stay valid.
+  if (Saves) *Saves = newData;
+  else Saves = std::make_unique<YG::SavesYG>(newData);
 }
 
 std::string DunePluginAndroid::GetSaveRaw() {

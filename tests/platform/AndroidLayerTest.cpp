@@ -112,8 +112,10 @@ TEST_F(AndroidLayerTest, LiveSaveIsSharedByLayersAndSetSaveDataReplacesIt) {
   a->GetSaveData().Sensitivity = 3.0f;
   auto b = std::make_unique<DunePluginAndroid>();
   EXPECT_EQ(b->GetSaveData().Sensitivity, 3.0f) << "no file: the live data survives the layer change";
+  YG::SavesYG& held = a->GetSaveData();
   b->SetSaveData(SessionWithCar());
   EXPECT_EQ(a->GetSaveData(), SessionWithCar());
+  EXPECT_EQ(held, SessionWithCar()) << "a reference taken earlier sees the new data";
   EXPECT_FALSE(fs::exists(SavePath())) << "SetSaveData does not write";
 }
 
