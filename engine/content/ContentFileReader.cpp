@@ -212,7 +212,7 @@ void ContentFileReader::ApplySettings(const nlohmann::json& node, GameObject* go
   for (auto it = node.begin(); it != node.end(); ++it) {
     const std::string& key = it.key();
     const nlohmann::json& v = it.value();
-    ContentPathScope scope(*this, "." + key);
+    ContentPathScope scope(*this, PathSegment('.', key));
     if (key == "tag") {
       std::string tag;
       if (ContentValue::ReadString(tag, v, *this)) go->SetTag(tag);
@@ -229,7 +229,7 @@ void ContentFileReader::ApplySettings(const nlohmann::json& node, GameObject* go
       }
       Transform* t = go->GetTransform();
       for (auto tt = v.begin(); tt != v.end(); ++tt) {
-        ContentPathScope inner(*this, "." + tt.key());
+        ContentPathScope inner(*this, PathSegment('.', tt.key()));
         if (tt.key() == "position") {
           Vec3 p;
           if (ContentValue::ReadVec<3>(p, tt.value(), *this)) t->SetLocalPosition(p);

@@ -87,6 +87,16 @@ class ContentWriteContext {
   virtual nlohmann::json AssetPath(const void* plainAsset) = 0;
 };
 
+// ".name" or "[3]" style path segments.
+inline std::string PathSegment(char lead, std::string_view name, std::string_view tail = {}) {
+  std::string s;
+  s.reserve(1 + name.size() + tail.size());
+  s += lead;
+  s.append(name);
+  s.append(tail);
+  return s;
+}
+
 // Pushes a path segment for the lifetime of the scope.
 class ContentPathScope {
  public:
@@ -487,7 +497,7 @@ inline bool ReadFields(const FieldVector& fields, void* owner, const nlohmann::j
       ok = false;
       continue;
     }
-    ContentPathScope scope(ctx, "." + key);
+    ContentPathScope scope(ctx, PathSegment('.', key));
     ok = field->Read(owner, it.value(), ctx) && ok;
   }
   return ok;
@@ -611,7 +621,7 @@ struct FieldTraits<std::vector<E>> {
     std::vector<E> out(v.size());
     bool ok = true;
     for (size_t i = 0; i < v.size(); ++i) {
-      ContentPathScope scope(ctx, "[" + std::to_string(i) + "]");
+      ContentPathScope scope(ctx, PathSegment('[', std::to_string(i), "]"));
       E element{};
       if (ContentValue::ReadAs(element, v[i], ctx)) out[i] = std::move(element);
       else ok = false;
