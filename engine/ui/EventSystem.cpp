@@ -136,6 +136,7 @@ void EventSystem::Process(const std::vector<PointerSample>& samples) {
     }
 
     if (s.pressed && !p.down) {
+      hit = p.hitRef.Get();  // the hover handlers may have destroyed it
       p.down = true;
       p.pressPosition = s.position;
       e.pressPosition = s.position;
