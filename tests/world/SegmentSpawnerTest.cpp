@@ -2,6 +2,7 @@
 // template each cell gets, motorcycles per cell, and the restore entry.
 #include <gtest/gtest.h>
 
+#include "engine/physics/Rigidbody.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/world/CollectionSpawner.h"
@@ -196,4 +197,48 @@ TEST(SegmentSpawner, RestoreCreatesExactlyTheSavedSegmentsWithLootMarkedLoaded) 
   auto loot = road.spawner->Segments()[1]->GetGameObject()->GetComponentsInChildren<CollectionSpawner>();
   ASSERT_EQ(loot.size(), 1u);
   EXPECT_TRUE(loot[0]->IsLoaded);
+}
+
+TEST(SegmentSpawner, AMotorcycleCellGetsItsMotorcycleOnceForTheSession) {
+  Road road;
+  road.Make("Cars")->AddComponent<CarManager>();
+  auto* bike = GameObject::Create("Bike", road.runtime.Scenes().TemplateScene());
+  bike->AddComponent<Rigidbody>();
+  bike->AddComponent<CarControllerV2>();
+  road.spawner->bikeTemplate = bike;
+  Segment* plain = road.Template("road");
+  Segment* withBike = road.Template("parking");
+  auto* point = GameObject::Create("BikePoint", road.runtime.Scenes().TemplateScene());
+  point->GetTransform()->SetParent(withBike->GetTransform());
+  point->GetTransform()->SetLocalPosition({3, 0, 5});
+  withBike->bikeSpawnPoint = point->GetTransform();
+  SegmentGroup g;
+  g.Name = "parking";
+  g.Segments = {withBike};
+  g.SpawnInterval = 500;
+  road.spawner->_segments = {plain};
+  road.spawner->_segmentGroups = {g};
+
+  LogCapture log;
+  road.Start(-450);  // cell -9: cells -11..-7, parking at -10
+  road.Frames(5);
+  EXPECT_EQ(road.At(-10), "parking");
+  EXPECT_EQ(log.Count("[CarManager] GetById: NOT found bike_-10_0"), 1);
+  CarControllerV2* made = CarManager::Instance()->GetById("bike_-10_0");
+  ASSERT_NE(made, nullptr);
+  EXPECT_NEAR(made->GetTransform()->Position().x, -500 + 3, 1e-3);
+  EXPECT_EQ(made->GetTransform()->Parent(), nullptr) << "the motorcycle is not part of its segment";
+
+  // Leave the cell and come back: the segment is made again, the motorcycle is not.
+  road.target->GetTransform()->SetPosition({0, 0, 0});
+  road.Frames(6);
+  EXPECT_EQ(road.At(-10), "");
+  EXPECT_EQ(CarManager::Instance()->GetById("bike_-10_0"), made) << "still registered after its segment left";
+  road.target->GetTransform()->SetPosition({-450, 0, 0});
+  road.Frames(6);
+  EXPECT_EQ(road.At(-10), "parking");
+  int bikes = 0;
+  for (auto* car : CarManager::Instance()->Controllers()) bikes += car->UniqueId() == "bike_-10_0";
+  EXPECT_EQ(bikes, 1);
+  EXPECT_GE(log.Count("[CarManager] GetById: found bike_-10_0"), 2);
 }
