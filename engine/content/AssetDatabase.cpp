@@ -265,6 +265,7 @@ bool AssetDatabase::RegisterScenes(SceneManager& scenes) {
     return false;
   }
   const nlohmann::json& list = (*json)["scenes"];
+  std::set<int> listed;
   for (size_t i = 0; i < list.size(); ++i) {
     const nlohmann::json& e = list[i];
     ContentPathScope scope(reader, "scenes[" + std::to_string(i) + "]");
@@ -289,6 +290,7 @@ bool AssetDatabase::RegisterScenes(SceneManager& scenes) {
       ok = ContentValue::ReadString(name, e["name"], reader) && ok;
     }
     if (!ok) continue;
+    if (!listed.insert(index).second) reader.Error("build index " + std::to_string(index) + " is listed twice; the last wins");
     scenes.Register(index, name, [this, file](Scene& scene) { InstantiateScene(file, scene); });
   }
   return true;
@@ -328,7 +330,10 @@ bool AssetDatabase::SaveTemplate(const GameObject* root, std::string_view path) 
   const nlohmann::json json = WriteTemplate(root);
   if (json.is_null()) return false;
   std::string error;
-  if (!WriteFileAtomic(FullPath(path), json.dump(2) + "\n", &error)) {
+  // Text fields that are not UTF-8 are written with replacement characters
+  // rather than failing the whole file.
+  const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (!WriteFileAtomic(FullPath(path), text, &error)) {
     Log::Error("[Content] cannot write assets/{}: {}", path, error);
     return false;
   }

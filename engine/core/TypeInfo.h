@@ -157,7 +157,7 @@ namespace ContentValue {
 
 // A short quote of a JSON value for error messages.
 inline std::string Quote(const nlohmann::json& v) {
-  std::string s = v.dump();
+  std::string s = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return s;
 }
@@ -204,10 +204,19 @@ bool ReadInteger(I& dst, const nlohmann::json& v, ContentReadContext& ctx) {
   return true;
 }
 
+// Whether a JSON number converts to a float without leaving its range.
+inline bool FitsFloat(const nlohmann::json& v) {
+  return !v.is_number_float() || std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
 template <class R>
 bool ReadReal(R& dst, const nlohmann::json& v, ContentReadContext& ctx) {
   if (!v.is_number()) {
     ctx.Error("expected a number, got " + Quote(v));
+    return false;
+  }
+  if (std::is_same_v<R, float> && !FitsFloat(v)) {
+    ctx.Error("number " + Quote(v) + " is out of range");
     return false;
   }
   dst = v.get<R>();
@@ -227,7 +236,7 @@ inline bool ReadString(std::string& dst, const nlohmann::json& v, ContentReadCon
 inline bool Numbers(const nlohmann::json& v, size_t n, float* out) {
   if (!v.is_array() || v.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (!v[i].is_number()) return false;
+    if (!v[i].is_number() || !FitsFloat(v[i])) return false;
     out[i] = v[i].get<float>();
   }
   return true;
@@ -317,7 +326,7 @@ struct FieldTraits {
       const auto& table = RwEnumNames(static_cast<F*>(nullptr));
       if (v.is_string()) {
         if (table.Parse(v.get_ref<const std::string&>(), dst)) return true;
-        ctx.Error("unknown " + table.TypeName() + " name " + v.dump());
+        ctx.Error("unknown " + table.TypeName() + " name " + ContentValue::Quote(v));
         return false;
       }
       using U = std::underlying_type_t<F>;
