@@ -73,7 +73,14 @@ void SceneManager::Register(int buildIndex, std::string name, Builder builder) {
   builders_[buildIndex] = Entry{std::move(name), std::move(builder)};
 }
 
-std::vector<Scene*> SceneManager::LoadedScenes() const { return {active_.get(), kept_.get()}; }
+std::vector<Scene*> SceneManager::LoadedScenes() const {
+  // While a load replaces the active scene there is none for a moment: the
+  // leaving scene's OnDestroy handlers may search and find only the kept scene.
+  std::vector<Scene*> out;
+  if (active_) out.push_back(active_.get());
+  if (kept_) out.push_back(kept_.get());
+  return out;
+}
 
 bool SceneManager::LoadScene(int buildIndex) {
   if (!HasScene(buildIndex)) {

@@ -6,6 +6,19 @@ using namespace Rustwind;
 using PlatformTests::SpyLayer;
 
 namespace {
+// Asks for the layer while its scene goes away, as subscribers do when they unsubscribe.
+class LateAsker : public Engine::Component {
+  RW_COMPONENT(LateAsker)
+ public:
+  static inline int asked = 0;
+
+ protected:
+  void OnDestroy() override {
+    PlatformIntegration::Current();
+    ++asked;
+  }
+};
+
 class PlatformIntegrationTest : public PlatformTests::Fixture {
  protected:
   // Every layer made goes through here, so a test sees how many there were.
@@ -68,6 +81,22 @@ TEST_F(PlatformIntegrationTest, SecondComponentRemovesItselfAndDestructionFinali
   made[0]->journal = &journal;
   Engine::Destroy(first);
   EXPECT_EQ(journal, std::vector<std::string>{"Finalize"});
+}
+
+TEST_F(PlatformIntegrationTest, AskingDuringSceneUnloadMakesNoNewLayer) {
+  w.runtime.Scenes().Register(0, "Menu", [](Engine::Scene&) {});
+  w.runtime.Scenes().Register(1, "Game", [](Engine::Scene&) {
+    Engine::GameObject::Create("before")->AddComponent<LateAsker>();
+    Engine::GameObject::Create("platform")->AddComponent<PlatformIntegration>();
+    Engine::GameObject::Create("after")->AddComponent<LateAsker>();
+  });
+  w.runtime.Scenes().LoadScene(1);
+  w.runtime.Tick(0.02f);
+  LateAsker::asked = 0;
+  w.runtime.Scenes().LoadScene(0);
+  EXPECT_EQ(LateAsker::asked, 2);
+  EXPECT_EQ(made.size(), 1u);
+  EXPECT_EQ(PlatformIntegration::Current(), nullptr);
 }
 
 TEST_F(PlatformIntegrationTest, NoComponentMeansNoLayer) {
