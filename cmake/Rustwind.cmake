@@ -49,10 +49,11 @@ function(rw_test_suite name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${RW_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock rw_test_main)
+  # The shared test main sets the test environment (assets folder, silent
+  # sound driver, leak suppressions) itself.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "RW_ASSETS=${RW_ROOT}/assets;LSAN_OPTIONS=suppressions=${RW_ROOT}/tests/lsan.supp;ALSOFT_DRIVERS=null")
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # rw_benchmark(NAME DEPS ...): one Google Benchmark executable from the .cpp files

@@ -163,6 +163,15 @@ void Runtime::FlushDestroyQueue() {
 
 // ---------------------------------------------------------------- frame
 
+template <class Fn>
+void Runtime::ForEachSystem(Fn&& call) {
+  // A system may create a service (and so add a system) while it runs: walk a copy.
+  systemsScratch_ = systems_;
+  for (auto& entry : systemsScratch_)
+    if (std::any_of(systems_.begin(), systems_.end(), [&](auto& e) { return e.second == entry.second; }))
+      call(entry.second);
+}
+
 void Runtime::Tick(float realDeltaTime) {
   inFrame_ = true;
   TimeState& t = time_;
@@ -178,7 +187,7 @@ void Runtime::Tick(float realDeltaTime) {
     t.inFixedStep = true;
     RunStarts();
     Dispatch(Component::kFixedUpdateBit, [](Component* c) { c->FixedUpdate(); });
-    for (auto& [order, s] : systems_) s->FixedStep(t.fixedDeltaTime);
+    ForEachSystem([&](RuntimeSystem* s) { s->FixedStep(t.fixedDeltaTime); });
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = false;
     routines_->ResumeFixedStep();
@@ -186,19 +195,19 @@ void Runtime::Tick(float realDeltaTime) {
   t.time += t.deltaTime;
 
   // 2. input, Start, Update, routines
-  for (auto& [order, s] : systems_) s->PreUpdate();
+  ForEachSystem([](RuntimeSystem* s) { s->PreUpdate(); });
   RunStarts();
   Dispatch(Component::kUpdateBit, [](Component* c) { c->Update(); });
   routines_->ResumeFrame(t.time, Time::RealtimeSinceStartup());
 
   // 3. LateUpdate, render, destruction, scene load
   Dispatch(Component::kLateUpdateBit, [](Component* c) { c->LateUpdate(); });
-  for (auto& [order, s] : systems_) s->Render();
+  ForEachSystem([](RuntimeSystem* s) { s->Render(); });
   FlushDestroyQueue();
   inFrame_ = false;
   scenes_->ProcessPendingLoad();
   FlushDestroyQueue();
-  for (auto& [order, s] : systems_) s->EndFrame();
+  ForEachSystem([](RuntimeSystem* s) { s->EndFrame(); });
   ++t.frameCount;
 }
 

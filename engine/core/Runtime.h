@@ -98,11 +98,14 @@ class Runtime {
   void RunStarts();
   template <class Fn>
   void Dispatch(uint8_t bit, Fn&& call);
+  template <class Fn>
+  void ForEachSystem(Fn&& call);
 
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<RoutineScheduler> routines_;
   TimeState time_;
   std::vector<std::pair<int, RuntimeSystem*>> systems_;
+  std::vector<std::pair<int, RuntimeSystem*>> systemsScratch_;
   std::vector<std::pair<std::type_index, std::unique_ptr<RuntimeSystem>>> services_;
   std::vector<Entry> dispatch_;  // sorted by (order, id); removed entries are null
   std::vector<Entry> pending_;   // enabled since the last merge

@@ -2,13 +2,24 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Storage.h"
 
+// Leaks inside system libraries (drivers, windowing, sound) are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libGLX_mesa\nleak:libEGL_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\n"
+         "leak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libdbus\nleak:libfontconfig\nleak:libopenal\n"
+         "leak:libasound\nleak:libpulse\nleak:libglapi\nleak:libdrm\n";
+}
+
 int main(int argc, char** argv) {
+  // Content from the source tree; no sound device needed.
+  setenv("RW_ASSETS", RW_TEST_ASSETS, 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
   ::testing::InitGoogleTest(&argc, argv);
   const auto dir = std::filesystem::temp_directory_path() / ("rustwind-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
