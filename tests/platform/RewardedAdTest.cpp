@@ -76,7 +76,8 @@ TEST_F(RewardedAdTest, OutcomesWithoutAReward) {
     std::vector<std::string> rewards;
   } cases[] = {
       {"show failed", [](Engine::Ads::TestSettings& s) { s.failShow = true; }, {"ERROR"}},
-      {"closed before the reward", [](Engine::Ads::TestSettings& s) { s.earnReward = false; }, {}},
+      {"countdown ends without the reward", [](Engine::Ads::TestSettings& s) { s.earnReward = false; }, {}},
+      {"closed by the user", [](Engine::Ads::TestSettings& s) { s.showSeconds = 1000.0f; }, {}},
   };
   for (const auto& c : cases) {
     PlatformTests::FreshProcess();
@@ -87,6 +88,8 @@ TEST_F(RewardedAdTest, OutcomesWithoutAReward) {
     ASSERT_TRUE(layer->RewardedAvailable()) << c.name;
     layer->RewardShow("REVIVE");
     Run(8.0f);
+    if (auto* showing = MediationSdk::Get().ShowingAd()) showing->Close();
+    Run(0.2f);
     EXPECT_EQ(rewards, c.rewards) << c.name;
     EXPECT_EQ(MediationSdk::Get().ShowingAd(), nullptr) << c.name;
   }

@@ -87,7 +87,7 @@ void MediationSdk::Tick(float dt) {
   for (auto& ad : live) ad->Tick(dt);
 }
 
-const RewardedAd* MediationSdk::ShowingAd() const {
+RewardedAd* MediationSdk::ShowingAd() const {
   for (auto& w : ads_)
     if (auto ad = w.lock(); ad && ad->IsShowing()) return ad.get();
   return nullptr;

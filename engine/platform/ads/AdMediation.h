@@ -60,8 +60,10 @@ class MediationSdk {
   // Advances the simulated clock (unscaled seconds) and delivers due reports.
   void Tick(float dt);
 
-  // The advertisement currently on screen, or null.
-  const RewardedAd* ShowingAd() const;
+  // The advertisement currently on screen, or null: what a full-screen
+  // countdown draws (placement, seconds left) and what its close button closes.
+  // Read it each frame; do not keep it.
+  RewardedAd* ShowingAd() const;
 
   TestSettings& Settings() { return settings_; }
 
