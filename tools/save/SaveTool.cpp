@@ -8,6 +8,7 @@
 //   rustwind-save --pretty FILE   the same document indented
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
   printFlag->excludes(prettyFlag);
   CLI11_PARSE(app, argc, argv);
 
-  const auto text = Engine::ReadFile(path);
+  std::error_code ec;
+  const auto text = std::filesystem::is_regular_file(path, ec) ? Engine::ReadFile(path) : std::nullopt;
   if (!text) {
     std::cerr << path << ": cannot read the file\n";
     return 2;
