@@ -63,13 +63,24 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
 Font::Font() = default;
 Font::~Font() = default;
 
+namespace {
+std::vector<Font::FaceFile>& DefaultFaces() {
+  static const std::string dir = "/usr/share/fonts/truetype/";
+  static std::vector<Font::FaceFile> faces = {
+      {dir + "dejavu/DejaVuSans.ttf", Font::Style::Regular},
+      {dir + "dejavu/DejaVuSans-Bold.ttf", Font::Style::Bold},
+      {dir + "droid/DroidSansFallbackFull.ttf", Font::Style::Regular},  // Japanese and other CJK text
+  };
+  return faces;
+}
+}  // namespace
+
+void Font::SetDefaultFaces(std::vector<FaceFile> faces) { DefaultFaces() = std::move(faces); }
+
 Font& Font::Default() {
   static Font* font = [] {
     auto* f = new Font();  // lives for the process: renderers keep pointers to its pages
-    const std::string dir = "/usr/share/fonts/truetype/";
-    f->AddFace(dir + "dejavu/DejaVuSans.ttf", Style::Regular);
-    f->AddFace(dir + "dejavu/DejaVuSans-Bold.ttf", Style::Bold);
-    f->AddFace(dir + "droid/DroidSansFallbackFull.ttf", Style::Regular);
+    for (const FaceFile& face : DefaultFaces()) f->AddFace(face.path, face.style);
     return f;
   }();
   return *font;

@@ -66,6 +66,13 @@ class Font {
   // The game's font: the regular and bold sans faces with the CJK fallback,
   // loaded on first use. Missing files are logged; text then draws nothing.
   static Font& Default();
+  struct FaceFile {
+    std::string path;
+    Style style = Style::Regular;
+  };
+  // Replaces the files Default() loads (another platform's font folder);
+  // only effective before its first use.
+  static void SetDefaultFaces(std::vector<FaceFile> faces);
 
   // Adds a face from a file. The first regular face is the main face (its
   // metrics set the line height); later regular faces are fallbacks in order.
