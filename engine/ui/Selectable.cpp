@@ -25,6 +25,8 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::LateUpdate() {
+  // A graphic added after the control still becomes its target.
+  if (!targetGraphic.WasSet()) targetGraphic = GetGameObject()->GetComponent<Graphic>();
   Graphic* g = targetGraphic.Get();
   if (!g) return;
   switch (CurrentState()) {
