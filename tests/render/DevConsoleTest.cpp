@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "engine/devtools/DevConsole.h"
+
+using namespace Engine;
+
+TEST(DevConsole, RunsCommandsByNameWithTheRestOfTheLine) {
+  Runtime runtime;
+  DevConsole& console = runtime.Service<DevConsole>();
+  std::vector<std::string> got;
+  ASSERT_TRUE(console.Register("gsave", "copies the save", [&](std::string_view a) { got.emplace_back(a); }));
+  EXPECT_TRUE(console.Execute("gsave"));
+  EXPECT_TRUE(console.Execute("  gsave   {\"a\": 1} two  "));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], "");
+  EXPECT_EQ(got[1], "{\"a\": 1} two");
+
+  // Replacing keeps one command; a bad name is refused.
+  console.Register("gsave", "again", [&](std::string_view) { got.emplace_back("new"); });
+  console.Execute("gsave");
+  EXPECT_EQ(got.back(), "new");
+  EXPECT_FALSE(console.Register("two words", "", [](std::string_view) {}));
+  EXPECT_FALSE(console.Has("two"));
+}
+
+TEST(DevConsole, UnknownAndFailingCommandsReportFailure) {
+  Runtime runtime;
+  DevConsole& console = runtime.Service<DevConsole>();
+  LogCapture log;
+  EXPECT_FALSE(console.Execute("nosuch 1"));
+  EXPECT_TRUE(log.Contains("unknown command: nosuch"));
+  EXPECT_FALSE(console.Execute("   "));
+  console.Register("boom", "", [](std::string_view) { throw std::runtime_error("bad json"); });
+  EXPECT_FALSE(console.Execute("boom"));
+  EXPECT_TRUE(log.Contains("boom failed: bad json"));
+  // A command may remove itself while running.
+  console.Register("once", "", [&](std::string_view) { console.Unregister("once"); });
+  EXPECT_TRUE(console.Execute("once"));
+  EXPECT_FALSE(console.Has("once"));
+}

@@ -1,0 +1,102 @@
+// Renders the showcase for real under a virtual display and checks what must
+// be visible in the picture.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Storage.h"
+#include "engine/render/showcase/Showcase.h"
+
+namespace {
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  const uint8_t* At(int x, int y) const { return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; }
+};
+
+bool Near(const uint8_t* p, int r, int g, int b, int tolerance) {
+  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+
+class ShowcaseScreenshot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return;
+    const auto dir = std::filesystem::temp_directory_path() / ("rw-shot-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "showcase.png").string();
+    // The display stack's allocations cannot be traced back (drivers without frame
+    // pointers), so the child skips the leak check; the unit tests keep ours checked.
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0") +
+                            " xvfb-run -a -s '-screen 0 1280x720x24' '" + RW_APP_BINARY +
+                            "' --scene showcase --screenshot '" + png + "' --frames 30 --data-dir '" + dir.string() +
+                            "' > '" + (dir / "log.txt").string() + "' 2>&1";
+    exitCode_ = std::system(cmd.c_str());
+    int n = 0;
+    if (uint8_t* data = stbi_load(png.c_str(), &image_.w, &image_.h, &n, 4)) {
+      image_.px.assign(data, data + static_cast<size_t>(image_.w) * static_cast<size_t>(image_.h) * 4);
+      stbi_image_free(data);
+    }
+    std::error_code ec;
+    if (exitCode_ != 0) std::system(("cat '" + (dir / "log.txt").string() + "'").c_str());
+    std::filesystem::remove_all(dir, ec);
+    ran_ = true;
+  }
+  void SetUp() override {
+    if (!ran_) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(exitCode_, 0);
+    ASSERT_EQ(image_.w, 1280);
+    ASSERT_EQ(image_.h, 720);
+  }
+  // Pixels in a region matching a predicate.
+  template <class Pred>
+  static int Count(int x0, int y0, int x1, int y1, Pred pred) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pred(image_.At(x, y)) ? 1 : 0;
+    return n;
+  }
+  static inline Image image_;
+  static inline int exitCode_ = -1;
+  static inline bool ran_ = false;
+};
+
+TEST_F(ShowcaseScreenshot, ShowsSkyLitCarOutlineAndGround) {
+  // A bright evening sky at the top, bluer overhead than at the warm horizon,
+  // even across the row: a gradient with no stray geometry up there.
+  const uint8_t* top = image_.At(640, 4);
+  EXPECT_GT(top[0] + top[1] + top[2], 240);
+  const uint8_t* lower = image_.At(640, 200);
+  EXPECT_GT(top[2] - top[0], lower[2] - lower[0]);
+  EXPECT_TRUE(Near(image_.At(100, 4), top[0], top[1], top[2], 12));
+  EXPECT_TRUE(Near(image_.At(1180, 4), top[0], top[1], top[2], 12));
+
+  // The red car body: a sunlit side clearly brighter than its shaded faces.
+  int lit = 0, shaded = 0;
+  Count(300, 200, 1000, 560, [&](const uint8_t* p) {
+    const bool red = p[0] > 2 * p[1] && p[0] > 2 * p[2];
+    if (red && p[0] > 200) ++lit;
+    if (red && p[0] > 40 && p[0] < 150) ++shaded;
+    return false;
+  });
+  EXPECT_GT(lit, 2000);
+  EXPECT_GT(shaded, 200);
+
+  // The outline band around the fuel canister in its own colour.
+  const Engine::Color c = Engine::ShowcaseColors::kOutline;
+  const int outline = Count(0, 0, 1280, 720, [&](const uint8_t* p) {
+    return Near(p, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255), 30);
+  });
+  EXPECT_GT(outline, 300);
+
+  // The foreground is warm ground or road, not sky.
+  const uint8_t* bottom = image_.At(640, 715);
+  EXPECT_LT(bottom[2], bottom[0]);
+}
+
+}  // namespace
