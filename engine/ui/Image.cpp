@@ -10,6 +10,33 @@ bool Graphic::HitTest(Vec2 screen) const {
   return rt && rt->ContainsScreenPoint(screen);
 }
 
+const UiImage* Image::Picture(Vec2& uv0, Vec2& uv1) {
+  uv0 = Vec2(uvRect.x, uvRect.y);
+  uv1 = Vec2(uvRect.x + uvRect.z, uvRect.y + uvRect.w);
+  const Texture2D* tex = textureSprite ? textureSprite->texture.get() : nullptr;
+  if (!tex || tex->Width() <= 0 || tex->Height() <= 0 ||
+      tex->Pixels().size() < static_cast<size_t>(tex->Width()) * static_cast<size_t>(tex->Height()) * 4)
+    return sprite.get();
+  if (!converted_ || convertedFrom_ != tex || convertedVersion_ != tex->Version()) {
+    if (!converted_) {
+      converted_ = std::make_shared<UiImage>();
+      converted_->id = UiImage::NewId();
+    }
+    converted_->width = tex->Width();
+    converted_->height = tex->Height();
+    converted_->rgba = tex->Pixels();
+    ++converted_->version;
+    convertedFrom_ = tex;
+    convertedVersion_ = tex->Version();
+  }
+  // Sprite rectangles are in texture pixels from the bottom-left corner.
+  const Engine::Rect& sr = textureSprite->rect;
+  const float w = static_cast<float>(tex->Width()), h = static_cast<float>(tex->Height());
+  uv0 = Vec2(sr.x / w, 1.0f - (sr.y + sr.height) / h);
+  uv1 = Vec2((sr.x + sr.width) / w, 1.0f - sr.y / h);
+  return converted_.get();
+}
+
 void Image::Populate(UiDrawContext& ctx) {
   const RectTransform* rt = GetRectTransform();
   if (!rt) return;
@@ -17,11 +44,11 @@ void Image::Populate(UiDrawContext& ctx) {
   if (c.a <= 0.0f) return;
   const UiRect r = rt->ScreenRect();
   if (r.size.x <= 0 || r.size.y <= 0) return;
-  const UiImage* img = sprite.get();
+  Vec2 uv0, uv1;
+  const UiImage* img = Picture(uv0, uv1);
   // Draw-list corners: top-left and bottom-right.
   const Vec2 tl = ctx.ToDraw(Vec2(r.min.x, r.Max().y));
   const Vec2 br = ctx.ToDraw(Vec2(r.Max().x, r.min.y));
-  const Vec2 uv0(uvRect.x, uvRect.y), uv1(uvRect.x + uvRect.z, uvRect.y + uvRect.w);
   const float scale = std::abs(rt->LocalToScreen().scale.x);
   const float radius = std::min(cornerRadius * scale, std::min(r.size.x, r.size.y) * 0.5f);
   if (radius < 0.5f) {

@@ -119,3 +119,29 @@ TEST(UiDraw, TextLabelDrawsInsideItsRectAndFitsWhenAsked) {
 
 }  // namespace
 }  // namespace UiTest
+
+namespace UiTest {
+namespace {
+
+TEST(UiDraw, TextureSpritesDrawTheirPartOfTheTexture) {
+  UiWorld w(Vec2(800, 600));
+  GameObject* canvas = w.MakeCanvas();
+  Image* img = w.MakeImage("icon", canvas, Vec2(0), Vec2(64, 64));
+  auto tex = std::make_shared<Texture2D>(4, 2);
+  // The right half of the texture's bottom row.
+  img->textureSprite = Sprite::Create(tex, Engine::Rect{2, 0, 2, 1}, Vec2(0), 100, 0, SpriteMeshType::FullRect);
+  const UiDrawList& list = w.ui.BuildDrawList(800, 600);
+  ASSERT_EQ(list.commands.size(), 1u);
+  const UiImage* uploaded = list.commands[0].image;
+  ASSERT_NE(uploaded, nullptr);
+  EXPECT_NE(uploaded->id, 0u);
+  EXPECT_EQ(uploaded->width, 4);
+  EXPECT_EQ(list.vertices[0].uv, Vec2(0.5f, 0.5f));  // top-left of the quad
+  EXPECT_EQ(list.vertices[2].uv, Vec2(1.0f, 1.0f));  // bottom-right
+  const uint32_t version = uploaded->version;
+  w.ui.BuildDrawList(800, 600);
+  EXPECT_EQ(uploaded->version, version);  // unchanged texture: no new upload
+}
+
+}  // namespace
+}  // namespace UiTest
