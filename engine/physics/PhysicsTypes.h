@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -44,8 +45,6 @@ enum RigidbodyConstraints : uint32_t {
 };
 
 // Axis-aligned box in world space.
-struct Bounds {
-  Vec3 center{0.0f};
   Vec3 extents{0.0f};  ///< half size (m)
   Vec3 Min() const { return center - extents; }
   Vec3 Max() const { return center + extents; }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 
 namespace Engine {
@@ -19,8 +20,6 @@ struct MeshVertex {
   Vec2 uv{0.0f};
 };
 
-struct Bounds {
-  Vec3 min{0.0f};
   Vec3 max{0.0f};
   Vec3 Center() const { return (min + max) * 0.5f; }
   Vec3 Extents() const { return (max - min) * 0.5f; }

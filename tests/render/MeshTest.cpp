@@ -56,7 +56,7 @@ TEST(Mesh, AppendKeepsWindingUnderMirroringAndAddsSubmeshes) {
   m.Append(*Mesh::Box(), glm::translate(Mat4(1.0f), Vec3(3, 0, 0)), 2);
   EXPECT_EQ(m.submeshes.size(), 3u);
   EXPECT_NEAR(SignedVolume(m), 2.0f, 1e-4f);
-  EXPECT_NEAR(m.GetBounds().max.x, 3.5f, 1e-5f);
+  EXPECT_NEAR(m.GetBounds().Max().x, 3.5f, 1e-5f);
 }
 
 TEST(Mesh, ObjFacesBecomeTrianglesPerMaterial) {
