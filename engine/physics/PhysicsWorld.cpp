@@ -73,11 +73,18 @@ struct ContactEvent {
 WorldImpl::WorldImpl() {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<Dispatcher>(config.get(), this);
+  // Compound against compound runs child by child through the plain compound
+  // algorithm: the dedicated one let resting bodies sink into kinematic ones.
+  dispatcher->registerCollisionCreateFunc(
+      COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+      config->getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(btVector3(0, -9.81f, 0));
   world->setForceUpdateAllAabbs(false);
+  // Split impulses let dynamic bodies sink into kinematic ones (a player on a frozen car).
+  world->getSolverInfo().m_splitImpulse = false;
   for (auto& m : layerCollides) m = 0xffffffffu;
   g_world = this;
   gCompoundChildShapePairCallback = &ShapePairHook;
@@ -183,6 +190,7 @@ void WorldImpl::ApplyBodySettings(BodyState* b) {
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body->setCollisionFlags(flags);
     body->setMassProps(0, btVector3(0, 0, 0));
+    body->setCollisionFlags(flags);  // a zero mass marks the body static; it is kinematic
     body->setLinearVelocity(btVector3(0, 0, 0));
     body->setAngularVelocity(btVector3(0, 0, 0));
     body->forceActivationState(DISABLE_DEACTIVATION);
