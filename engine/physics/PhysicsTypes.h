@@ -44,17 +44,6 @@ enum RigidbodyConstraints : uint32_t {
   kFreezeAll = kFreezePosition | kFreezeRotation,
 };
 
-// Axis-aligned box in world space.
-  Vec3 extents{0.0f};  ///< half size (m)
-  Vec3 Min() const { return center - extents; }
-  Vec3 Max() const { return center + extents; }
-  Vec3 Size() const { return extents * 2.0f; }
-  bool Contains(const Vec3& p) const {
-    const Vec3 d = glm::abs(p - center);
-    return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
-  }
-};
-
 struct RaycastHit {
   Vec3 point{0.0f};       ///< world hit point (m)
   Vec3 normal{0.0f};      ///< surface normal at the hit, unit length

@@ -20,11 +20,6 @@ struct MeshVertex {
   Vec2 uv{0.0f};
 };
 
-  Vec3 max{0.0f};
-  Vec3 Center() const { return (min + max) * 0.5f; }
-  Vec3 Extents() const { return (max - min) * 0.5f; }
-};
-
 class Mesh {
  public:
   std::string name;
