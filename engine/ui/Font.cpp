@@ -224,9 +224,10 @@ TextLayout Font::Layout(std::string_view text, Vec2 box, const TextSettings& set
 
 TextLayout Font::Layout(const std::vector<TextSpan>& spans, Vec2 box, const TextSettings& settings) {
   TextLayout out;
-  const float size = Math::Clamp(std::round(settings.fontSize), 1.0f, kMaxPixelSize);
+  const float wanted = std::isfinite(settings.fontSize) ? std::round(settings.fontSize) : 16.0f;
+  const float size = Math::Clamp(wanted, 1.0f, kMaxPixelSize);
   const int pixelSize = static_cast<int>(size);
-  out.lineHeight = LineHeight(size) * std::max(0.0f, settings.lineSpacing);
+  out.lineHeight = LineHeight(size) * (std::isfinite(settings.lineSpacing) ? std::max(0.0f, settings.lineSpacing) : 1.0f);
   const float ascent = Ascent(size);
 
   struct Char {
@@ -251,7 +252,7 @@ TextLayout Font::Layout(const std::vector<TextSpan>& spans, Vec2 box, const Text
   // Greedy line breaking: break before the character that would overflow, at
   // the last opportunity on the line, or inside a word longer than the box.
   std::vector<std::pair<size_t, size_t>> lines;
-  const bool wrap = settings.wrap && box.x > 0;
+  const bool wrap = settings.wrap && box.x > 0 && std::isfinite(box.x);
   size_t start = 0;
   float x = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
@@ -328,6 +329,7 @@ Vec2 Font::Measure(std::string_view text, const TextSettings& settings, float ma
 
 float Font::RasterSize(float pixelSize) {
   if (!(pixelSize > 0)) return 1.0f;
+  if (!std::isfinite(pixelSize)) return kMaxPixelSize;
   if (pixelSize <= 24.0f) return std::max(1.0f, std::round(pixelSize));
   constexpr float kStep = 1.08f;
   const float steps = std::round(std::log(pixelSize / 24.0f) / std::log(kStep));

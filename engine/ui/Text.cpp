@@ -29,7 +29,7 @@ void Text::Populate(UiDrawContext& ctx) {
   const UiXform xf = rt->LocalToScreen();
   const UiRect r = rt->ScreenRect();
   const float scale = std::abs(xf.scale.y);
-  if (scale <= 0 || r.size.x <= 0) return;
+  if (!(scale > 0) || !std::isfinite(scale) || !(r.size.x > 0)) return;
   const float pixelSize = fontSize * scale;
   // Laid out at a raster size near the wanted one, then stretched to it.
   const auto rasterOf = [&](float canvasSize) { return Font::RasterSize(canvasSize * scale); };
@@ -45,8 +45,10 @@ void Text::Populate(UiDrawContext& ctx) {
     float size = fontSize;
     if (bestFit) {
       // Largest whole size that fits, searched in canvas units.
-      int lo = static_cast<int>(std::ceil(std::max(1.0f, std::min(minSize, maxSize))));
-      int hi = static_cast<int>(std::floor(std::max(minSize, maxSize)));
+      const auto sane = [](float v) { return std::isfinite(v) ? Math::Clamp(v, 1.0f, 1000.0f) : 1.0f; };
+      const float a = sane(minSize), b = sane(maxSize);
+      int lo = static_cast<int>(std::ceil(std::min(a, b)));
+      int hi = static_cast<int>(std::floor(std::max(a, b)));
       const auto fits = [&](int s) {
         const float raster = rasterOf(static_cast<float>(s));
         const float k = static_cast<float>(s) * scale / raster;

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "engine/ui/RectMask.h"
 #include "tests/ui/UiFixture.h"
 
@@ -115,6 +117,14 @@ TEST(UiDraw, TextLabelDrawsInsideItsRectAndFitsWhenAsked) {
   EXPECT_LT(text->ResolvedFontSize(), 20.0f);
   EXPECT_GE(text->ResolvedFontSize(), 6.0f);
   EXPECT_LE(text->LastLayout().size.y * text->LayoutScale(), 60.5f);
+
+  // Broken sizes from content draw something sane instead of undefined behaviour.
+  text->minSize = std::numeric_limits<float>::quiet_NaN();
+  text->maxSize = std::numeric_limits<float>::infinity();
+  w.ui.BuildDrawList(800, 600);
+  text->bestFit = false;
+  text->fontSize = std::numeric_limits<float>::quiet_NaN();
+  w.ui.BuildDrawList(800, 600);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/ui/Font.h"
 #include "engine/ui/Utf8.h"
 
@@ -108,6 +110,19 @@ TEST(Font, MissingFileIsAnErrorNotACrash) {
   EXPECT_FALSE(font.AddFace("/nonexistent/face.ttf"));
   const TextLayout l = font.Layout("text", Vec2(100, 0), Size(16));
   EXPECT_TRUE(l.glyphs.empty());
+}
+
+TEST(Font, NonsenseSizesAreClampedNotUndefined) {
+  Font& font = Font::Default();
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (float size : {nan, inf, -inf, -5.0f, 0.0f, 1e9f}) {
+    TextSettings s = Size(size);
+    s.lineSpacing = size;
+    const TextLayout l = font.Layout("Hi there", Vec2(size, size), s);
+    EXPECT_EQ(l.LineCount(), 1) << size;
+    EXPECT_GE(Font::RasterSize(size), 1.0f);
+    EXPECT_LE(Font::RasterSize(size), Font::kMaxPixelSize);
+  }
 }
 
 TEST(Utf8, MalformedSequencesBecomeReplacementCharacters) {
