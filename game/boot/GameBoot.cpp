@@ -1,0 +1,128 @@
+#include "game/boot/GameBoot.h"
+
+#include <limits>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/devtools/DevConsole.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/WorldLabel.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "game/core/DontDestroy.h"
+#include "game/input/DesktopInput.h"
+#include "game/input/InputDetect.h"
+#include "game/input/InputManager.h"
+#include "game/input/PlayerInput.h"
+#include "game/localization/LocalizationComponents.h"
+#include "game/platform/PlatformComponents.h"
+#include "game/player/FPSController.h"
+#include "game/player/PlayerComponents.h"
+#include "game/vehicle/CarBrakeInteraction.h"
+#include "game/vehicle/CarControllerV2.h"
+#include "game/vehicle/CarInteractable.h"
+#include "game/vehicle/CarManager.h"
+#include "game/vehicle/CarStartInteraction.h"
+#include "game/vehicle/VehicleComponents.h"
+#include "game/world/CollectionSpawner.h"
+#include "game/world/SegmentSpawner.h"
+
+namespace Rustwind {
+
+using namespace Engine;
+
+void GameBoot::RegisterComponents() {
+  RegisterComponentTypes<Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider, WheelCollider>();
+  RegisterComponentTypes<Camera, Light, MeshFilter, MeshRenderer, Outline, ParticleEffect, WorldLabel>();
+  RegisterComponentTypes<AudioSource, AudioListener>();
+  RegisterComponentTypes<UI::Canvas, UI::CanvasScaler, UI::CanvasGroup, UI::RectTransform, UI::Image, UI::Text,
+                         UI::Button, UI::Slider, UI::EventSystem, UI::RectMask>();
+  RegisterComponentTypes<DontDestroy, Segment, SegmentSpawner, CollectionSpawner>();
+  RegisterComponentTypes<InputManager, PlayerInput, InputDetect, DesktopInput>();
+  RegisterVehicleComponents();
+  RegisterPlayerComponents();
+  RegisterPlatformComponents();
+  RegisterLocalizationComponents();
+}
+
+bool GameBoot::Start(Runtime& runtime) {
+  RegisterComponents();
+  const bool scenes = RegisterScenes(runtime.Scenes());
+  RegisterConsoleCommands(runtime.Service<DevConsole>());
+  runtime.Scenes().sceneLoaded.Add([](Scene& scene, LoadSceneMode) { OnSceneLoaded(scene); });
+  return scenes;
+}
+
+void GameBoot::OnSceneLoaded(Scene& scene) {
+  if (scene.BuildIndex() != 1) return;
+  if (SegmentSpawner* spawner = SegmentSpawner::Instance()) spawner->ApplyLoaded();
+}
+
+bool GameBoot::RegisterScenes(SceneManager& scenes) { return AssetDatabase::Get().RegisterScenes(scenes); }
+
+CarControllerV2* GameBoot::NearestCar() {
+  CarManager* registry = CarManager::Instance();
+  if (!registry) return nullptr;
+  FPSController* player = FPSController::Instance();
+  const Vec3 from = player ? player->GetTransform()->Position() : Vec3(0);
+  CarControllerV2* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (CarControllerV2* car : registry->Controllers()) {
+    const float d = glm::distance(car->GetTransform()->Position(), from);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = car;
+    }
+  }
+  return best;
+}
+
+void GameBoot::RegisterConsoleCommands(DevConsole& console) {
+  auto onNearest = [](const char* what, auto act) {
+    return [what, act](std::string_view) {
+      CarControllerV2* car = NearestCar();
+      if (!car) {
+        Log::Warning("{}: there is no car", what);
+        return;
+      }
+      act(car);
+    };
+  };
+  console.Register("seat", "Sit in the driver's seat of the nearest car", onNearest("seat", [](CarControllerV2* car) {
+                     if (auto* seat = car->GetGameObject()->GetComponentInChildren<CarInteractable>()) seat->OnClick();
+                     else Log::Warning("seat: {} has no seat", car->GetGameObject()->Name());
+                   }));
+  console.Register("unseat", "Leave the car", [](std::string_view) {
+    if (PlayerInput* router = PlayerInput::Instance()) router->SetSeat(nullptr);
+  });
+  console.Register("ignition", "Turn the ignition switch of the nearest car",
+                   onNearest("ignition", [](CarControllerV2* car) {
+                     if (auto* key = car->GetGameObject()->GetComponentInChildren<CarStartInteraction>()) key->OnClick();
+                     else Log::Warning("ignition: {} has no ignition switch", car->GetGameObject()->Name());
+                   }));
+  console.Register("parkbrake", "Pull or release the parking brake of the nearest car",
+                   onNearest("parkbrake", [](CarControllerV2* car) {
+                     if (auto* lever = car->GetGameObject()->GetComponentInChildren<CarBrakeInteraction>()) lever->OnClick();
+                     else Log::Warning("parkbrake: {} has no parking brake", car->GetGameObject()->Name());
+                   }));
+}
+
+}  // namespace Rustwind
