@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/render/showcase/Showcase.h"
+#include "app/ShowcaseUi.h"
 #ifdef RW_HAVE_INPUT
 #include "engine/input/InputSystem.h"
 #endif
@@ -70,7 +71,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
 void RegisterScenes(Engine::SceneManager& scenes, const AppOptions& o) {
   Engine::ShowcaseOptions showcase;
   showcase.props = o.props;
-  scenes.Register(kShowcaseScene, "Showcase", [showcase](Engine::Scene& s) { Engine::BuildShowcase(s, showcase); });
+  scenes.Register(kShowcaseScene, "Showcase", [showcase](Engine::Scene& s) {
+    Engine::BuildShowcase(s, showcase);
+    App::BuildShowcaseUi(s);
+  });
 }
 
 void LoadFirstScene(Engine::SceneManager& scenes, const AppOptions& o) {
@@ -119,6 +123,7 @@ int RunWindowed(const AppOptions& o) {
     auto& renderer = runtime.Service<Engine::Renderer>();
     if (!renderer.Attach(&window)) return 1;
     if (overlay.Init(&window)) renderer.SetDebugDrawHook([&overlay] { overlay.Draw(); });
+    App::ConnectUiToRenderer(renderer);
 #ifdef RW_HAVE_INPUT
     auto& input = runtime.Service<Engine::InputSystem>();
     input.SetScreenSize(window.Width(), window.Height());

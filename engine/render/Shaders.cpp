@@ -225,7 +225,7 @@ uniform sampler2D uTexture;
 uniform float uTextured;
 void main() {
   float a;
-  if (uTextured > 0.5) a = texture(uTexture, vCorner * vec2(0.5, -0.5) + 0.5).r;
+  if (uTextured > 0.5) a = texture(uTexture, vCorner * vec2(1.0, -1.0) + 0.5).r;
   else a = 1.0 - smoothstep(0.35, 1.0, length(vCorner) * 2.0);
   fragColor = vec4(vColor.rgb, vColor.a * a);
 }

@@ -66,7 +66,7 @@ class ShowcaseScreenshot : public ::testing::Test {
   static inline bool ran_ = false;
 };
 
-TEST_F(ShowcaseScreenshot, ShowsSkyLitCarOutlineAndGround) {
+TEST_F(ShowcaseScreenshot, ShowsSkyLitCarOutlineTextAndGround) {
   // A bright evening sky at the top, bluer overhead than at the warm horizon,
   // even across the row: a gradient with no stray geometry up there.
   const uint8_t* top = image_.At(640, 4);
@@ -93,6 +93,12 @@ TEST_F(ShowcaseScreenshot, ShowsSkyLitCarOutlineAndGround) {
     return Near(p, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255), 30);
   });
   EXPECT_GT(outline, 300);
+
+  // The UI panel in the top-left corner: a dark backing with light text on it.
+  const int dark = Count(30, 30, 350, 230, [](const uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; });
+  const int text = Count(30, 30, 350, 130, [](const uint8_t* p) { return p[0] > 200 && p[1] > 190 && p[2] > 170; });
+  EXPECT_GT(dark, 20000);
+  EXPECT_GT(text, 150);
 
   // The foreground is warm ground or road, not sky.
   const uint8_t* bottom = image_.At(640, 715);

@@ -146,7 +146,7 @@ void BuildShowcase(Scene& scene, const ShowcaseOptions& o) {
   label->GetTransform()->SetPosition(Vec3(-2.2f, 1.2f, 5.4f));
   auto* wl = label->AddComponent<WorldLabel>();
   wl->SetText("Fuel");
-  wl->SetSize(0.32f);
+  wl->SetSize(0.22f);
   wl->SetColor(Color(1.0f, 0.95f, 0.85f, 1));
 
   // Roadside props, shared meshes so they draw as a few instanced batches.

@@ -5,6 +5,7 @@
 // benchmarks.
 
 #include "engine/core/Math.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
 namespace Engine {
