@@ -17,8 +17,11 @@ using namespace Engine;
 
 namespace {
 
-// The log's text form of a vector.
-std::string VecText(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
+// The log's text form of a vector; values that round to zero print without a sign.
+std::string VecText(const Vec3& v) {
+  auto c = [](float x) { return std::fabs(x) < 0.005f ? 0.0f : x; };
+  return fmt::format("({:.2f}, {:.2f}, {:.2f})", c(v.x), c(v.y), c(v.z));
+}
 
 // A fresh save holds an all-zero rotation; treat it as no rotation.
 Quat UsableRotation(const Quat& q) {
