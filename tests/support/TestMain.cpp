@@ -17,9 +17,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-  // Content from the source tree; no sound device needed.
+  // Content from the source tree. Sound runs on whatever device the machine
+  // has, silently without one; audio tests that need a device start their own.
   setenv("RW_ASSETS", RW_TEST_ASSETS, 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
   ::testing::InitGoogleTest(&argc, argv);
   const auto dir = std::filesystem::temp_directory_path() / ("rustwind-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
