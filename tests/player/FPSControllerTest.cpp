@@ -217,6 +217,31 @@ TEST_F(FPSControllerTest, LookIsScaledClampedInPitchAndSeatedInputIgnoresMoveAnd
   EXPECT_EQ(p->GetTransform()->Position(), before);
 }
 
+TEST_F(FPSControllerTest, SeatedTheBodyTurnsWithTheCarPivotAndWithoutOneWithTheWorld) {
+  FPSController* p = MakePlayer(false);
+  CarControllerV2* car = MakeSeatedCar("pivot_car", Vec3(0));
+  GameObject* pivot = GameObject::Create("Pivot");
+  pivot->GetTransform()->SetRotation(Math::Euler(0, 90, 0));
+  car->SetCameraTargetPivot(pivot->GetTransform());
+  std::vector<bool> states;
+  p->OnCarStateChanged.Add([&](bool s) { states.push_back(s); });
+
+  p->HandleInput(InputState{.Look = {10, 0}});
+  w.Frames(1, 0.02f);  // yaw 10
+  p->HandleInput(InputState{});
+  p->IsInCar = true;
+  p->SetCar(car);
+  w.Frames(1, 0.02f);
+  EXPECT_LT(Math::Angle(p->GetTransform()->Rotation(), Math::Euler(0, 100, 0)), 0.01f);
+
+  car->SetCameraTargetPivot(nullptr);
+  p->SetCar(car);
+  w.Frames(1, 0.02f);
+  EXPECT_LT(Math::Angle(p->GetTransform()->Rotation(), Math::Euler(0, 10, 0)), 0.01f);
+  p->SetCar(nullptr);
+  EXPECT_EQ(states, (std::vector<bool>{true, true, false}));
+}
+
 TEST_F(FPSControllerTest, MovingMoreThanTwentyCentimetresAsksForASave) {
   FPSController* p = MakePlayer(false, Vec3(0));
   int saves = 0;

@@ -55,6 +55,13 @@ TEST_F(CarRigTest, ACompleteCarSettlesDrivesForwardAndReverseInputBrakesBeforeRe
   EXPECT_GT(car.controller->GetSpeedKmH(), 10.0f);
   for (WheelCollider* wheel : car.Wheels()) EXPECT_FLOAT_EQ(wheel->MotorTorque(), 500);
   EXPECT_GT(car.fl->Rpm(), 0);
+  // Each wheel model sits at its own wheel's pose.
+  for (size_t i = 0; i < 4; ++i) {
+    Vec3 p;
+    Quat q;
+    car.controller->AllWheels()[i]->GetWorldPose(p, q);
+    EXPECT_LT(glm::distance(car.controller->AllWheelModels()[i]->Position(), p), 0.2f) << i;
+  }
 
   // Reverse while rolling forward: the service brake slows the car to a stop first.
   Frame(car, {.Move = {0, -1}});  // this frame's physics step still ran on the old torque
