@@ -50,8 +50,9 @@ GroupState ResolveGroups(const GameObject* object) {
   for (const GameObject* o = object; o; o = o->ParentObject()) {
     bool stop = false;
     for (const auto& c : o->Components()) {
-      const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-      if (!group || !group->Enabled()) continue;
+      if (&c->GetType() != &CanvasGroup::StaticType()) continue;  // final type: no cast needed
+      const auto* group = static_cast<const CanvasGroup*>(c.get());
+      if (!group->Enabled()) continue;
       g.alpha *= Math::Clamp01(group->alpha);
       g.interactable = g.interactable && group->interactable;
       g.blocksRaycasts = g.blocksRaycasts && group->blocksRaycasts;

@@ -15,11 +15,6 @@ Component* FindHandler(GameObject* from) {
   return nullptr;
 }
 
-template <class I>
-I* As(const Ref<Component>& r) {
-  Component* c = r.Get();
-  return c && c->IsActiveAndEnabled() ? dynamic_cast<I*>(c) : nullptr;
-}
 
 bool InClip(const Vec4& clip, Vec2 p) {
   return p.x >= clip.x && p.y >= clip.y && p.x < clip.x + clip.z && p.y < clip.y + clip.w;
@@ -54,23 +49,48 @@ void EventSystem::ReleaseAll() {
   pointers_.clear();
 }
 
-std::vector<GameObject*> EventSystem::RaycastAll(Vec2 screen) const {
+namespace {
+std::vector<GameObject*> Hits(const std::vector<UiDrawItem>& items, Vec2 screen, bool firstOnly) {
   std::vector<GameObject*> hits;
-  if (!Runtime::Exists()) return hits;
-  const UiSystem* ui = Runtime::Get().FindService<UiSystem>();
-  if (!ui) return hits;
-  const std::vector<UiDrawItem> items = ui->CollectGraphics();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const Graphic* g = it->graphic;
     if (!g->raycastTarget || !it->blocksRaycasts || !InClip(it->clip, screen)) continue;
-    if (g->HitTest(screen)) hits.push_back(g->GetGameObject());
+    if (!g->HitTest(screen, it->xf, it->local)) continue;
+    hits.push_back(g->GetGameObject());
+    if (firstOnly) break;
   }
   return hits;
 }
 
+std::vector<UiDrawItem> Collect() {
+  if (!Runtime::Exists()) return {};
+  const UiSystem* ui = Runtime::Get().FindService<UiSystem>();
+  return ui ? ui->CollectGraphics() : std::vector<UiDrawItem>{};
+}
+}  // namespace
+
+std::vector<GameObject*> EventSystem::RaycastAll(Vec2 screen) const { return Hits(Collect(), screen, false); }
+
 GameObject* EventSystem::Raycast(Vec2 screen) const {
-  const auto hits = RaycastAll(screen);
+  const auto hits = Hits(Collect(), screen, true);
   return hits.empty() ? nullptr : hits.front();
+}
+
+GameObject* EventSystem::RaycastInFrame(Vec2 screen) {
+  if (!itemsValid_) {
+    items_ = Collect();
+    itemsValid_ = true;
+  }
+  const auto hits = Hits(items_, screen, true);
+  return hits.empty() ? nullptr : hits.front();
+}
+
+template <class I>
+I* EventSystem::Target(const Ref<Component>& r) {
+  Component* c = r.Get();
+  I* target = c && c->IsActiveAndEnabled() ? dynamic_cast<I*>(c) : nullptr;
+  if (target) itemsValid_ = false;  // about to run a handler
+  return target;
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
@@ -83,11 +103,11 @@ void EventSystem::Release(int id, Pointer& p, const PointerEventData& eIn, bool 
   e.pointerId = id;
   Component* pressed = p.press.Get();
   e.pressTarget = pressed ? pressed->GetGameObject() : nullptr;
-  if (auto* up = As<IPointerUpHandler>(p.press)) up->OnPointerUp(e);
+  if (auto* up = Target<IPointerUpHandler>(p.press)) up->OnPointerUp(e);
   if (!canceled) {
-    Component* clickNow = FindHandler<IPointerClickHandler>(Raycast(e.position));
+    Component* clickNow = FindHandler<IPointerClickHandler>(RaycastInFrame(e.position));
     if (clickNow && clickNow == p.click.Get())
-      if (auto* click = As<IPointerClickHandler>(p.click)) click->OnPointerClick(e);
+      if (auto* click = Target<IPointerClickHandler>(p.click)) click->OnPointerClick(e);
   }
   p.down = false;
   p.press.Reset();
@@ -97,6 +117,7 @@ void EventSystem::Release(int id, Pointer& p, const PointerEventData& eIn, bool 
 
 void EventSystem::Process(const std::vector<PointerSample>& samples) {
   processing_ = true;
+  itemsValid_ = false;
   // Pointers that vanished while held were lost: let go without a click.
   for (auto it = pointers_.begin(); it != pointers_.end();) {
     bool seen = false;
@@ -106,7 +127,7 @@ void EventSystem::Process(const std::vector<PointerSample>& samples) {
       e.position = it->second.position;
       e.pressPosition = it->second.pressPosition;
       if (it->second.down) Release(it->first, it->second, e, true);
-      if (auto* exit = As<IPointerExitHandler>(it->second.hover)) exit->OnPointerExit(e);
+      if (auto* exit = Target<IPointerExitHandler>(it->second.hover)) exit->OnPointerExit(e);
       it = pointers_.erase(it);
     } else {
       ++it;
@@ -122,7 +143,7 @@ void EventSystem::Process(const std::vector<PointerSample>& samples) {
     e.delta = isNew ? Vec2(0) : s.position - p.position;
     p.position = s.position;
 
-    GameObject* hit = Raycast(s.position);
+    GameObject* hit = RaycastInFrame(s.position);
     p.hitRef = hit;
 
     // Hover: the mouse always, a finger while it touches.
@@ -130,9 +151,9 @@ void EventSystem::Process(const std::vector<PointerSample>& samples) {
     Component* enter = hovering ? FindHandler<IPointerEnterHandler>(hit) : nullptr;
     if (enter != p.hover.Get()) {
       e.pressPosition = p.pressPosition;
-      if (auto* exit = As<IPointerExitHandler>(p.hover)) exit->OnPointerExit(e);
+      if (auto* exit = Target<IPointerExitHandler>(p.hover)) exit->OnPointerExit(e);
       p.hover = enter;
-      if (auto* in = As<IPointerEnterHandler>(p.hover)) in->OnPointerEnter(e);
+      if (auto* in = Target<IPointerEnterHandler>(p.hover)) in->OnPointerEnter(e);
     }
 
     if (s.pressed && !p.down) {
@@ -146,25 +167,27 @@ void EventSystem::Process(const std::vector<PointerSample>& samples) {
       p.drag = FindHandler<IDragHandler>(hit);
       Component* pressed = p.press.Get();
       e.pressTarget = pressed ? pressed->GetGameObject() : nullptr;
-      if (auto* down = As<IPointerDownHandler>(p.press)) down->OnPointerDown(e);
+      if (auto* down = Target<IPointerDownHandler>(p.press)) down->OnPointerDown(e);
     } else if (p.down && e.delta != Vec2(0)) {
       e.pressPosition = p.pressPosition;
       Component* pressed = p.press.Get();
       e.pressTarget = pressed ? pressed->GetGameObject() : nullptr;
-      if (auto* drag = As<IDragHandler>(p.drag)) drag->OnDrag(e);
+      if (auto* drag = Target<IDragHandler>(p.drag)) drag->OnDrag(e);
     }
 
     if (s.released && p.down) {
       e.pressPosition = p.pressPosition;
       Release(s.pointerId, p, e, s.canceled);
       if (s.pointerId != kMousePointerId) {
-        if (auto* exit = As<IPointerExitHandler>(p.hover)) exit->OnPointerExit(e);
+        if (auto* exit = Target<IPointerExitHandler>(p.hover)) exit->OnPointerExit(e);
         p.hover.Reset();
       }
     }
     if (releaseAfterProcessing_) break;
   }
   processing_ = false;
+  itemsValid_ = false;
+  items_.clear();
   if (releaseAfterProcessing_) {
     releaseAfterProcessing_ = false;
     ReleaseAll();

@@ -44,6 +44,13 @@ class EventSystem final : public Component {
   };
   void Release(int id, Pointer& p, const PointerEventData& e, bool canceled);
   void ReleaseAll();
+  // The topmost hit within Process, from graphics collected once until a
+  // handler runs (handlers may change the UI).
+  GameObject* RaycastInFrame(Vec2 screen);
+  template <class I>
+  I* Target(const Ref<Component>& r);
+  std::vector<UiDrawItem> items_;
+  bool itemsValid_ = false;
   std::unordered_map<int, Pointer> pointers_;
   bool processing_ = false;
   bool releaseAfterProcessing_ = false;

@@ -13,6 +13,9 @@ namespace Engine::UI {
 struct UiDrawContext {
   UiDrawList& list;
   Vec2 screenSize{0};
+  UiXform xf;    // the graphic's rectangle: local units to screen pixels
+  UiRect local;  // and the rectangle in local units
+  UiRect ScreenRect() const { return xf.ApplyRect(local); }
   float alpha = 1.0f;                // canvas groups above the graphic
   Vec4 clip{0, 0, 1e9f, 1e9f};
   // Screen pixels (bottom-left, y up) to draw-list pixels (top-left, y down).
@@ -40,8 +43,11 @@ class Graphic : public Component {
     return c;
   }
 
-  // Whether a screen point lands on the graphic.
-  virtual bool HitTest(Vec2 screen) const;
+  // Whether a screen point lands on the graphic, given its resolved rectangle.
+  virtual bool HitTest(Vec2 screen, const UiXform& xf, const UiRect& local) const {
+    return xf.Invertible() && local.Contains(xf.Inverse(screen));
+  }
+  bool HitTest(Vec2 screen) const;
   virtual void Populate(UiDrawContext& ctx) = 0;
 
  private:

@@ -7,7 +7,7 @@ namespace Engine::UI {
 
 bool Graphic::HitTest(Vec2 screen) const {
   const RectTransform* rt = GetRectTransform();
-  return rt && rt->ContainsScreenPoint(screen);
+  return rt && HitTest(screen, rt->LocalToScreen(), rt->Rect());
 }
 
 const UiImage* Image::Picture(Vec2& uv0, Vec2& uv1) {
@@ -38,18 +38,16 @@ const UiImage* Image::Picture(Vec2& uv0, Vec2& uv1) {
 }
 
 void Image::Populate(UiDrawContext& ctx) {
-  const RectTransform* rt = GetRectTransform();
-  if (!rt) return;
   const Color c = DrawColor(ctx.alpha);
   if (c.a <= 0.0f) return;
-  const UiRect r = rt->ScreenRect();
+  const UiRect r = ctx.ScreenRect();
   if (r.size.x <= 0 || r.size.y <= 0) return;
   Vec2 uv0, uv1;
   const UiImage* img = Picture(uv0, uv1);
   // Draw-list corners: top-left and bottom-right.
   const Vec2 tl = ctx.ToDraw(Vec2(r.min.x, r.Max().y));
   const Vec2 br = ctx.ToDraw(Vec2(r.Max().x, r.min.y));
-  const float scale = std::abs(rt->LocalToScreen().scale.x);
+  const float scale = std::abs(ctx.xf.scale.x);
   const float radius = std::min(cornerRadius * scale, std::min(r.size.x, r.size.y) * 0.5f);
   if (radius < 0.5f) {
     ctx.list.AddQuad(img, ctx.clip, tl, br, uv0, uv1, c);

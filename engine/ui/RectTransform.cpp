@@ -16,12 +16,10 @@ RectTransform* RectTransform::ParentRect() const {
   return p ? p->GetGameObject()->GetComponent<RectTransform>() : nullptr;
 }
 
-void RectTransform::Resolve(UiXform& toScreen, UiRect& local) const {
-  UiXform parentXf;
-  UiRect parentRect;
+bool RectTransform::ResolveAsRoot(Vec2 screenSize, UiXform& toScreen, UiRect& local) const {
   const Canvas* canvas = GetGameObject()->GetComponent<Canvas>();
-  RectTransform* parent = ParentRect();
-  if (canvas && canvas->IsRootCanvas() && canvas->renderMode == Canvas::RenderMode::WorldSpace) {
+  if (!canvas || !canvas->IsRootCanvas()) return false;
+  if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
     // A world panel: its pivot where the object's position projects, scaled
     // by the pixels a metre covers there. Off screen or behind: no size.
     Vec2 screen(0);
@@ -31,23 +29,18 @@ void RectTransform::Resolve(UiXform& toScreen, UiRect& local) const {
     const Vec3 s = GetTransform()->LossyScale();
     toScreen = UiXform{screen, pixelsPerMetre * Vec2(s.x, s.y)};
     local = UiRect{-sizeDelta * pivot, sizeDelta};
-    return;
+    return true;
   }
-  if (canvas && canvas->IsRootCanvas()) {
-    // A root canvas covers the screen, in canvas units.
-    const Vec2 screen = UiSystem::CurrentScreenSize();
-    const float scale = canvas->ScaleFactor(screen);
-    const Vec2 size = screen / scale;
-    toScreen = UiXform{size * pivot * scale, Vec2(scale)};
-    local = UiRect{-size * pivot, size};
-    return;
-  }
-  if (parent) {
-    parent->Resolve(parentXf, parentRect);
-  } else {
-    // Outside any canvas: the screen in pixels.
-    parentRect = UiRect{Vec2(0), UiSystem::CurrentScreenSize()};
-  }
+  // A root canvas covers the screen, in canvas units.
+  const float scale = canvas->ScaleFactor(screenSize);
+  const Vec2 size = screenSize / scale;
+  toScreen = UiXform{size * pivot * scale, Vec2(scale)};
+  local = UiRect{-size * pivot, size};
+  return true;
+}
+
+void RectTransform::ResolveInParent(const UiXform& parentXf, const UiRect& parentRect, UiXform& toScreen,
+                                    UiRect& local) const {
   const Vec2 aMin = parentRect.min + parentRect.size * anchorMin;
   const Vec2 aMax = parentRect.min + parentRect.size * anchorMax;
   const Vec2 size = (aMax - aMin) + sizeDelta;
@@ -55,6 +48,16 @@ void RectTransform::Resolve(UiXform& toScreen, UiRect& local) const {
   const Vec3 s = GetTransform()->LocalScale();
   toScreen = UiXform{parentXf.Apply(pivotInParent), parentXf.scale * Vec2(s.x, s.y)};
   local = UiRect{-size * pivot, size};
+}
+
+void RectTransform::Resolve(UiXform& toScreen, UiRect& local) const {
+  const Vec2 screen = UiSystem::CurrentScreenSize();
+  if (ResolveAsRoot(screen, toScreen, local)) return;
+  UiXform parentXf;
+  // Outside any canvas: the screen in pixels.
+  UiRect parentRect{Vec2(0), screen};
+  if (const RectTransform* parent = ParentRect()) parent->Resolve(parentXf, parentRect);
+  ResolveInParent(parentXf, parentRect, toScreen, local);
 }
 
 UiRect RectTransform::Rect() const {

@@ -11,6 +11,8 @@
 //
 // Rotation is not applied to UI rectangles.
 
+#include <cmath>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -31,6 +33,14 @@ struct UiXform {
   Vec2 origin{0};
   Vec2 scale{1};
   Vec2 Apply(Vec2 local) const { return origin + scale * local; }
+  bool Invertible() const { return std::abs(scale.x) >= 1e-12f && std::abs(scale.y) >= 1e-12f; }
+  Vec2 Inverse(Vec2 screen) const { return (screen - origin) / scale; }
+  // A local rectangle on the screen.
+  UiRect ApplyRect(const UiRect& r) const {
+    const Vec2 a = Apply(r.min), b = Apply(r.Max());
+    const Vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+    return UiRect{lo, hi - lo};
+  }
 };
 
 class RectTransform final : public Component {
@@ -72,6 +82,11 @@ class RectTransform final : public Component {
 
   // The RectTransform of the parent object, if it has one.
   RectTransform* ParentRect() const;
+
+  // The steps of the layout, for walks that resolve a whole tree top-down:
+  // a root canvas (false when this is none), and a rectangle in its parent.
+  bool ResolveAsRoot(Vec2 screenSize, UiXform& toScreen, UiRect& local) const;
+  void ResolveInParent(const UiXform& parentXf, const UiRect& parentRect, UiXform& toScreen, UiRect& local) const;
 
  private:
   void Resolve(UiXform& toScreen, UiRect& local) const;

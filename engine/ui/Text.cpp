@@ -24,10 +24,9 @@ Vec2 Text::PreferredSize() const {
 }
 
 void Text::Populate(UiDrawContext& ctx) {
-  const RectTransform* rt = GetRectTransform();
-  if (!rt || text.empty()) return;
-  const UiXform xf = rt->LocalToScreen();
-  const UiRect r = rt->ScreenRect();
+  if (text.empty()) return;
+  const UiXform& xf = ctx.xf;
+  const UiRect r = ctx.ScreenRect();
   const float scale = std::abs(xf.scale.y);
   if (!(scale > 0) || !std::isfinite(scale) || !(r.size.x > 0)) return;
   const float pixelSize = fontSize * scale;

@@ -63,43 +63,76 @@ std::vector<Canvas*> UiSystem::Canvases() const {
   return roots;
 }
 
-void UiSystem::Walk(GameObject* object, UiDrawItem state, std::vector<UiDrawItem>& out) const {
+void UiSystem::Walk(GameObject* object, UiDrawItem state, const UiXform& parentXf, const UiRect& parentRect,
+                    Vec2 screen, std::vector<UiDrawItem>& out) const {
   if (!object->ActiveInHierarchy()) return;
-  bool stopGroups = false;
+  // One pass over the components: exact type checks for the engine's own
+  // kinds, a cast only for what may be a graphic.
+  const RectTransform* rt = nullptr;
+  bool hasCanvas = false, masks = false, ignoreParents = false;
+  float groupAlpha = 1.0f;
+  bool groupBlocks = true;
+  bool mayHaveGraphics = false;
   for (const auto& c : object->Components()) {
-    const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-    if (!group || !group->Enabled()) continue;
-    if (group->ignoreParentGroups) stopGroups = true;
+    const TypeInfo* type = &c->GetType();
+    if (type == &Transform::StaticType()) continue;
+    if (type == &RectTransform::StaticType()) {
+      rt = static_cast<const RectTransform*>(c.get());
+    } else if (type == &CanvasGroup::StaticType()) {
+      const auto* group = static_cast<const CanvasGroup*>(c.get());
+      if (!group->Enabled()) continue;
+      groupAlpha *= Math::Clamp01(group->alpha);
+      groupBlocks = groupBlocks && group->blocksRaycasts;
+      ignoreParents = ignoreParents || group->ignoreParentGroups;
+    } else if (type == &RectMask::StaticType()) {
+      masks = masks || c->Enabled();
+    } else if (type == &Canvas::StaticType()) {
+      hasCanvas = true;
+    } else {
+      mayHaveGraphics = true;
+    }
   }
-  if (stopGroups) {
+  if (ignoreParents) {
     state.alpha = 1.0f;
     state.blocksRaycasts = true;
   }
-  for (const auto& c : object->Components()) {
-    if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->Enabled()) {
-      state.alpha *= Math::Clamp01(group->alpha);
-      state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
-    } else if (const auto* mask = dynamic_cast<const RectMask*>(c.get()); mask && mask->Enabled()) {
-      if (const auto* rt = object->GetComponent<RectTransform>()) {
-        const UiRect r = rt->ScreenRect();
-        state.clip = Intersect(state.clip, Vec4(r.min, r.size));
+  state.alpha *= groupAlpha;
+  state.blocksRaycasts = state.blocksRaycasts && groupBlocks;
+
+  // Layout resolved top-down, the same steps RectTransform takes bottom-up.
+  UiXform xf;
+  UiRect local{Vec2(0), screen};
+  if (rt && !(hasCanvas && rt->ResolveAsRoot(screen, xf, local))) rt->ResolveInParent(parentXf, parentRect, xf, local);
+  state.xf = xf;
+  state.local = rt ? local : UiRect{};
+  if (masks && rt) {
+    const UiRect r = xf.ApplyRect(local);
+    state.clip = Intersect(state.clip, Vec4(r.min, r.size));
+  }
+  if (mayHaveGraphics)
+    for (const auto& c : object->Components()) {
+      const TypeInfo* type = &c->GetType();
+      if (type == &Transform::StaticType() || type == &RectTransform::StaticType() ||
+          type == &CanvasGroup::StaticType() || type == &RectMask::StaticType() || type == &Canvas::StaticType())
+        continue;
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) {
+        UiDrawItem item = state;
+        item.graphic = g;
+        out.push_back(item);
       }
     }
-  }
-  for (const auto& c : object->Components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) {
-      UiDrawItem item = state;
-      item.graphic = g;
-      out.push_back(item);
-    }
-  // Children may be added or removed by nobody during the walk; copy anyway to be safe.
-  const std::vector<Transform*> children = object->GetTransform()->Children();
-  for (Transform* child : children) Walk(child->GetGameObject(), state, out);
+  // Children of an object without a rectangle lay out in the screen, in pixels.
+  const UiXform childXf = rt ? xf : UiXform{};
+  const UiRect childRect = rt ? local : UiRect{Vec2(0), screen};
+  for (Transform* child : object->GetTransform()->Children())
+    Walk(child->GetGameObject(), state, childXf, childRect, screen, out);
 }
 
 std::vector<UiDrawItem> UiSystem::CollectGraphics() const {
   std::vector<UiDrawItem> out;
-  for (Canvas* canvas : Canvases()) Walk(canvas->GetGameObject(), UiDrawItem{}, out);
+  const Vec2 screen = ScreenSize();
+  for (Canvas* canvas : Canvases())
+    Walk(canvas->GetGameObject(), UiDrawItem{}, UiXform{}, UiRect{Vec2(0), screen}, screen, out);
   return out;
 }
 
@@ -111,6 +144,8 @@ const UiDrawList& UiSystem::BuildDrawList(int width, int height) {
   UiDrawContext ctx{list_, lastDrawSize_};
   for (const UiDrawItem& item : CollectGraphics()) {
     ctx.alpha = item.alpha;
+    ctx.xf = item.xf;
+    ctx.local = item.local;
     // Screen clip (bottom-left origin) to draw-list clip (top-left origin).
     const Vec4 screen = Intersect(item.clip, Vec4(0, 0, lastDrawSize_.x, lastDrawSize_.y));
     ctx.clip = Vec4(screen.x, lastDrawSize_.y - (screen.y + screen.w), screen.z, screen.w);

@@ -10,6 +10,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace Engine {
@@ -34,6 +35,8 @@ struct PointerSample {
 // A graphic in draw order with what applies to it.
 struct UiDrawItem {
   Graphic* graphic = nullptr;
+  UiXform xf;    // its rectangle, resolved: local units to screen pixels
+  UiRect local;  // in local units
   float alpha = 1.0f;
   bool blocksRaycasts = true;
   Vec4 clip{-1e9f, -1e9f, 2e9f, 2e9f};  // screen pixels x, y, w, h (bottom-left origin)
@@ -90,7 +93,8 @@ class UiSystem : public RuntimeSystem {
   void PreUpdate() override;
 
  private:
-  void Walk(GameObject* object, UiDrawItem state, std::vector<UiDrawItem>& out) const;
+  void Walk(GameObject* object, UiDrawItem state, const UiXform& parentXf, const UiRect& parentRect, Vec2 screen,
+            std::vector<UiDrawItem>& out) const;
 
   std::vector<Canvas*> canvases_;
   std::vector<EventSystem*> eventSystems_;
