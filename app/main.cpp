@@ -124,6 +124,8 @@ int RunWindowed(const AppOptions& o) {
     if (!renderer.Attach(&window)) return 1;
     if (overlay.Init(&window)) renderer.SetDebugDrawHook([&overlay] { overlay.Draw(); });
     App::ConnectUiToRenderer(renderer);
+    runtime.Service<Engine::DevConsole>().Register("devtools", "shows (on) or hides (off) the developer overlay",
+                                                   [&overlay](std::string_view arg) { overlay.SetVisible(arg != "off"); });
 #ifdef RW_HAVE_INPUT
     auto& input = runtime.Service<Engine::InputSystem>();
     input.SetScreenSize(window.Width(), window.Height());

@@ -47,6 +47,7 @@ bool DevConsole::Has(std::string_view name) const {
 }
 
 void DevConsole::Print(std::string line) {
+  Log::Info("[Console] {}", line);
   history_.push_back(std::move(line));
   if (history_.size() > 500) history_.erase(history_.begin(), history_.begin() + 100);
 }
@@ -64,14 +65,14 @@ bool DevConsole::Execute(std::string_view line) {
     if (c.name == name) handler = c.handler;
   if (!handler) {
     Log::Warning("[DevConsole] unknown command: {}", name);
-    Print("unknown command: " + std::string(name));
+    history_.push_back("unknown command: " + std::string(name));
     return false;
   }
   try {
     handler(arg);
   } catch (const std::exception& e) {
     Log::Error("[DevConsole] {} failed: {}", name, e.what());
-    Print(std::string(name) + " failed: " + e.what());
+    history_.push_back(std::string(name) + " failed: " + e.what());
     return false;
   }
   return true;
