@@ -3,7 +3,7 @@
 namespace UiTest {
 namespace {
 
-TEST(UiEvents, HitTestingRespectsOrderRaycastTargetsAndGroups) {
+TEST(UiEvents, HitTestingHonoursOrderRaycastTargetsAndGroups) {
   UiWorld w(Vec2(800, 600));
   EventSystem* es = w.MakeEventSystem();
   GameObject* canvas = w.MakeCanvas(0);
