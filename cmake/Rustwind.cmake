@@ -38,9 +38,9 @@ function(rw_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# rw_test_suite(NAME DEPS ...): one test executable from every .cpp in the
-# current folder, each test case registered with CTest by name.
-function(rw_test_suite name)
+# An executable of every .cpp in the current folder (recursively), linked with
+# DEPS; no target when the folder has no sources yet.
+function(rw_folder_executable name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -48,7 +48,17 @@ function(rw_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${RW_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock rw_test_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# rw_test_suite(NAME DEPS ...): one test executable from every .cpp in the
+# current folder, each test case registered with CTest by name.
+function(rw_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  rw_folder_executable(${name} DEPS ${ARG_DEPS} GTest::gtest GTest::gmock rw_test_main)
+  if(NOT TARGET ${name})
+    return()
+  endif()
   # The shared test main sets the test environment (assets folder, silent
   # sound driver, leak suppressions) itself.
   gtest_discover_tests(${name}
@@ -60,11 +70,5 @@ endfunction()
 # of the current folder.
 function(rw_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${name} ${sources})
-  target_compile_options(${name} PRIVATE ${RW_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  rw_folder_executable(${name} DEPS ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
