@@ -17,6 +17,9 @@ namespace {
 constexpr float kMinRollingSpeed = 1.0f;  ///< slip denominators never drop below this (m/s)
 constexpr float kBumpStopFactor = 10.0f;  ///< stiffness of the end stop relative to the spring
 constexpr float kTwoPi = 6.28318531f;
+// Share of the slip a tyre may take away in one step; below 1 so the wheels of
+// one car, acting together through its rotation, never overshoot into jitter.
+constexpr float kSlipRelax = 0.5f;
 }  // namespace
 
 float WheelFrictionCurve::Evaluate(float slip) const {
@@ -142,7 +145,9 @@ void WheelCollider::StepTyresInternal(float dt) {
   float omega = (angularVelocity_ + motorTorque_ * dt / inertia) / (1 + std::max(wheelDampingRate_, 0.0f) * dt / inertia);
   // The brake takes spin away, at most down to standing still.
   const float brakeDelta = brakeTorque_ * dt / inertia;
-  omega = std::abs(omega) <= brakeDelta ? 0.0f : omega - std::copysign(brakeDelta, omega);
+  const bool locked = brakeDelta > 0 && std::abs(omega) <= brakeDelta;
+  const float brakeLeft = locked ? brakeDelta - std::abs(omega) : 0.0f;  // spin the brake can still hold back
+  omega = locked ? 0.0f : omega - std::copysign(brakeDelta, omega);
 
   if (grounded_ && hit_.force > 0) {
     const Transform* t = GetTransform();
@@ -162,7 +167,8 @@ void WheelCollider::StepTyresInternal(float dt) {
     if (Collider* c = hit_.collider.Get())
       if (c->StateInternal()) ground = c->StateInternal()->body;
     if (ground) groundVelocity = ToGlm(ground->body->getVelocityInLocalPoint(contact - ground->body->getCenterOfMassPosition()));
-    const Vec3 v = ToGlm(body->getVelocityInLocalPoint(contact - body->getCenterOfMassPosition())) - groundVelocity;
+    // Slip is measured where the tyre force acts, so the force never feeds the body's roll.
+    const Vec3 v = ToGlm(body->getVelocityInLocalPoint(hub - body->getCenterOfMassPosition())) - groundVelocity;
     const float vLong = glm::dot(v, fwd);
     const float vLat = glm::dot(v, right);
     const float load = hit_.force;
@@ -174,14 +180,15 @@ void WheelCollider::StepTyresInternal(float dt) {
     const float sLong = slipSpeed / rolling;
     float fx = forwardFriction_.Evaluate(sLong) * forwardFriction_.stiffness * load;
     const float invLong = body->computeImpulseDenominator(hub, ToBt(fwd)) * share;
-    const float fxStop = std::abs(slipSpeed) / (dt * (r * r / inertia + invLong));  // would end the slip this step
+    // Never more than would end the slip this step; a held wheel only moves the car.
+    const float fxStop = kSlipRelax * std::abs(slipSpeed) / (dt * ((locked ? 0.0f : r * r / inertia) + invLong));
     fx = std::clamp(fx, -fxStop, fxStop);
 
     // Sideways: slip angle as the sideways speed over the rolling speed.
     const float sLat = vLat / rolling;
     float fy = -sidewaysFriction_.Evaluate(sLat) * sidewaysFriction_.stiffness * load;
     const float invLat = body->computeImpulseDenominator(hub, ToBt(right)) * share;
-    const float fyStop = std::abs(vLat) / (dt * invLat);
+    const float fyStop = kSlipRelax * std::abs(vLat) / (dt * invLat);
     fy = std::clamp(fy, -fyStop, fyStop);
 
     // Both directions share one grip budget, so a spinning or locked wheel slides sideways.
@@ -195,7 +202,9 @@ void WheelCollider::StepTyresInternal(float dt) {
         fy *= k;
       }
     }
-    omega -= fx * r * dt / inertia;
+    float spin = -fx * r * dt / inertia;  // the ground turns the wheel; a held brake takes that back
+    spin = std::abs(spin) <= brakeLeft ? 0.0f : spin - std::copysign(brakeLeft, spin);
+    omega += spin;
 
     // Tyre forces act at the hub, which keeps a light car on its wheels in hard turns.
     const Vec3 f = fwd * fx + right * fy;
