@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/devtools/DevConsole.h"
 #include "engine/devtools/DevOverlay.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sky.h"
 #include "engine/render/Window.h"
 #include "engine/render/showcase/Showcase.h"
 #include "app/ShowcaseUi.h"
@@ -90,6 +93,16 @@ void LoadFirstScene(Engine::SceneManager& scenes, const AppOptions& o) {
   }
   if (scenes.HasScene(index)) scenes.LoadScene(index);
   else if (!o.scene.empty()) Engine::Log::Error("unknown scene: {}", o.scene);
+  else scenes.LoadScene(kShowcaseScene);  // no game scenes in this build: show the showcase
+}
+
+// Console commands of the engine itself; the game adds its own.
+void RegisterEngineCommands(Engine::DevConsole& console) {
+  console.Register("time", "sets the hour of the day (0-24), or moves to it: time 21 [seconds]", [](std::string_view arg) {
+    float hour = 0, seconds = 0;
+    if (std::sscanf(std::string(arg).c_str(), "%f %f", &hour, &seconds) < 1) throw std::invalid_argument("time needs an hour");
+    Engine::Runtime::Get().Service<Engine::Sky>().TransitionTo(hour, seconds);
+  });
 }
 
 void RunConsoleCommands(const AppOptions& o) {
@@ -99,6 +112,7 @@ void RunConsoleCommands(const AppOptions& o) {
 
 int RunHeadless(const AppOptions& o) {
   Engine::Runtime runtime;
+  RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
   RegisterScenes(runtime.Scenes(), o);
   LoadFirstScene(runtime.Scenes(), o);
   for (int i = 0; i < o.frames; ++i) {
@@ -124,6 +138,7 @@ int RunWindowed(const AppOptions& o) {
     if (!renderer.Attach(&window)) return 1;
     if (overlay.Init(&window)) renderer.SetDebugDrawHook([&overlay] { overlay.Draw(); });
     App::ConnectUiToRenderer(renderer);
+    RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
     runtime.Service<Engine::DevConsole>().Register("devtools", "shows (on) or hides (off) the developer overlay",
                                                    [&overlay](std::string_view arg) { overlay.SetVisible(arg != "off"); });
 #ifdef RW_HAVE_INPUT

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Storage.h"
@@ -106,3 +108,19 @@ TEST_F(ShowcaseScreenshot, ShowsSkyLitCarOutlineTextAndGround) {
 }
 
 }  // namespace
+
+TEST(AppCommandLine, HeadlessRunsFramesAndConsoleCommandsThenExits) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rw-headless-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string log = (dir / "log.txt").string();
+  const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 '") + RW_APP_BINARY +
+                          "' --headless --frames 5 --dt 0.02 --scene showcase --data-dir '" + dir.string() +
+                          "' --console 'time 6' --console 'nosuch' > '" + log + "' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(log);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(out.find("> time 6"), std::string::npos) << out;
+  EXPECT_NE(out.find("unknown command: nosuch"), std::string::npos) << out;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
