@@ -1,10 +1,12 @@
 #include "game/player/PlayerComponents.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "game/player/DamageZone.h"
 #include "game/player/FPSController.h"
+#include "game/player/PlayerStateController.h"
 
 namespace Rustwind {
 
-void RegisterPlayerComponents() { Engine::RegisterComponentTypes<FPSController>(); }
+void RegisterPlayerComponents() { Engine::RegisterComponentTypes<FPSController, PlayerStateController, DamageZone>(); }
 
 }  // namespace Rustwind

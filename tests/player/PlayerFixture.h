@@ -91,6 +91,7 @@ class PlayerFixture : public ::testing::Test {
     cam->AddComponent<Engine::Camera>();
     auto* p = go->AddComponent<FPSController>();
     p->SetGroundMask(1u << Layers::kDefault);
+    p->SetEntityHeight(2.2f);  // a ray a little longer than half the capsule, so resting contact counts
     go->SetActive(true);
     input = GameObject::Create("PlayerInput")->AddComponent<PlayerInput>();
     return p;

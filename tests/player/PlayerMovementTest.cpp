@@ -24,7 +24,7 @@ class PlayerMovementTest : public PlayerFixture {
 };
 
 TEST_F(PlayerMovementTest, StandsGroundedOnTheFloor) {
-  EXPECT_TRUE(player->IsGrounded());
+  ASSERT_TRUE(player->IsGrounded());
   EXPECT_NEAR(player->GetTransform()->Position().y, 1.0f, 0.05f);
   EXPECT_EQ(player->GroundHit().collider->GetGameObject()->Name(), "Floor");
 }
