@@ -124,3 +124,35 @@ TEST(AppCommandLine, HeadlessRunsFramesAndConsoleCommandsThenExits) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
+
+// Draw calls of one showcase frame with this many props, drawn without a display.
+int ShowcaseDrawCalls(int props) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rw-batch-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string log = (dir / "log.txt").string();
+  const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 '") + RW_APP_BINARY +
+                          "' --scene showcase --frames 2 --width 640 --height 360 --props " + std::to_string(props) +
+                          " --screenshot '" + (dir / "shot.png").string() + "' --data-dir '" + dir.string() + "' > '" +
+                          log + "' 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream in(log);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  const size_t at = out.find(" draw calls)");
+  if (rc != 0 || at == std::string::npos) {
+    ADD_FAILURE() << out;
+    return -1;
+  }
+  const size_t start = out.rfind(", ", at);
+  return std::stoi(out.substr(start + 2, at - start - 2));
+}
+
+TEST(Batching, DrawCallsStayFlatAsPropsGrow) {
+  // Props share a few meshes, so hundreds of them add only a few instanced draws.
+  const int few = ShowcaseDrawCalls(0);
+  const int many = ShowcaseDrawCalls(500);
+  ASSERT_GT(few, 0);
+  EXPECT_LE(many - few, 12);
+  EXPECT_LT(many, 60);
+}
