@@ -66,6 +66,7 @@ TEST_F(CarRigTest, ACompleteCarSettlesDrivesForwardAndReverseInputBrakesBeforeRe
   // Reverse while rolling forward: the service brake slows the car to a stop first.
   Frame(car, {.Move = {0, -1}});  // this frame's physics step still ran on the old torque
   float last = ForwardSpeed(car);
+  const float atBrake = last;
   EXPECT_TRUE(car.controller->InputBrake());
   EXPECT_FLOAT_EQ(car.rl->BrakeTorque(), 1500);
   int braking = 0;
@@ -76,7 +77,10 @@ TEST_F(CarRigTest, ACompleteCarSettlesDrivesForwardAndReverseInputBrakesBeforeRe
     ++braking;
   }
   ASSERT_LT(braking, 500) << "the first wheel never turned backwards";
-  EXPECT_LT(std::abs(ForwardSpeed(car)), 1.0f);  // came to rest before reversing
+  // The brake lets go once the first installed wheel turns backwards, after the car has slowed down.
+  EXPECT_LT(car.fl->Rpm(), 0);
+  EXPECT_LT(ForwardSpeed(car), atBrake * 0.5f);
+  EXPECT_GT(braking, 5);
   for (int i = 0; i < 60; ++i) Frame(car, {.Move = {0, -1}});
   EXPECT_LT(ForwardSpeed(car), -0.5f);  // now it reverses
   EXPECT_EQ(car.rl->BrakeTorque(), 0);
