@@ -72,6 +72,29 @@ TEST_F(CarControllerTest, InstallingAndRemovingWheelsRevalidatesAndKeepsModelsPa
   EXPECT_EQ(car.controller->WheelCountPlaced(), 3);
 }
 
+TEST_F(CarControllerTest, ACopiedCarPointsAtItsOwnWheelsSeatAndConditions) {
+  Car car = MakeCar({.conditions = {CarCondition::WheelFrontLeft, CarCondition::WheelBackLeft}});
+  GameObject* copy = Instantiate(car.root);
+  auto* c = copy->GetComponent<CarControllerV2>();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->Wheels().FrontWheels.size(), 2u);
+  for (const auto& list : {c->Wheels().FrontWheels, c->Wheels().RearWheels})
+    for (const auto& wheel : list) EXPECT_TRUE(wheel->GetTransform()->IsChildOf(copy->GetTransform()));
+  EXPECT_TRUE(c->Wheels().RearWheelsVisual[1]->IsChildOf(copy->GetTransform()));
+  EXPECT_TRUE(c->SVisualSettings().SteeringWheel->IsChildOf(copy->GetTransform()));
+  EXPECT_EQ(c->Conditions(), copy->GetComponent<CarConditionsV2>());
+  EXPECT_EQ(c->WheelCountPlaced(), 2);
+  EXPECT_EQ(c->AllWheels().size(), 2u);
+  auto* seat = copy->GetComponentInChildren<CarInteractable>();
+  EXPECT_EQ(seat->Car(), c);
+  EXPECT_TRUE(seat->Info().QuitPlacement->IsChildOf(copy->GetTransform()));
+
+  c->Conditions()->SetCondition(CarCondition::WheelFrontRight);
+  c->Conditions()->SetCondition(CarCondition::WheelBackRight);
+  EXPECT_TRUE(c->Wheels().FrontWheels[1]->Enabled());
+  EXPECT_FALSE(car.fr->Enabled());  // the original is untouched
+}
+
 TEST_F(CarControllerTest, ValidatingAppliesTheAxleTuningToTheWheels) {
   Car car = MakeCar({.conditions = kAllWheels});
   EXPECT_FLOAT_EQ(car.fl->Mass(), 20);
