@@ -118,6 +118,9 @@ void main() {
                            : 1.0 - exp(-uFog.y * uFog.y * dist * dist);
     color = mix(color, uFogColor, f);
   }
+  // Soft shoulder: bright sunlit sand rolls off instead of clipping flat.
+  vec3 over = max(color - 0.75, 0.0);
+  color = min(color, 0.75) + 0.25 * (1.0 - exp(-over * 4.0));
   fragColor = vec4(color, 1.0);
 }
 )";
