@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/devtools/DevConsole.h"
+#include "engine/render/Material.h"
 #include "engine/render/Window.h"
 
 namespace Engine {
@@ -59,7 +60,23 @@ void FieldEditor(const FieldInfo& f, void* owner) {
     }
     case FieldKind::Enum: ImGui::TextDisabled("%s: (enum)", name); break;
     case FieldKind::Ref: ImGui::TextDisabled("%s: (reference)", name); break;
-    case FieldKind::List: ImGui::TextDisabled("%s: (list)", name); break;
+    case FieldKind::List:
+      if (auto* mats = f.As<std::vector<Material>>(owner)) {
+        // Material slots: the colours and the emission keyword, live.
+        for (size_t i = 0; i < mats->size(); ++i) {
+          Material& m = (*mats)[i];
+          ImGui::PushID(static_cast<int>(i));
+          ImGui::Text("[%d] %s", static_cast<int>(i), m.name.c_str());
+          ImGui::ColorEdit4("_BaseColor", &m.color.r, ImGuiColorEditFlags_Float);
+          ImGui::Checkbox("_EMISSION", &m.emission);
+          if (m.emission) ImGui::ColorEdit4("_EmissionColor", &m.emissionColor.r, ImGuiColorEditFlags_Float | ImGuiColorEditFlags_HDR);
+          ImGui::SliderFloat("smoothness", &m.smoothness, 0.0f, 1.0f);
+          ImGui::PopID();
+        }
+      } else {
+        ImGui::TextDisabled("%s: (list)", name);
+      }
+      break;
     case FieldKind::Struct: ImGui::TextDisabled("%s: (record)", name); break;
     case FieldKind::Other: ImGui::TextDisabled("%s", name); break;
   }
