@@ -2,11 +2,12 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "game/player/DamageZone.h"
+#include "game/player/DisableDeath.h"
 #include "game/player/FPSController.h"
 #include "game/player/PlayerStateController.h"
 
 namespace Rustwind {
 
-void RegisterPlayerComponents() { Engine::RegisterComponentTypes<FPSController, PlayerStateController, DamageZone>(); }
+void RegisterPlayerComponents() { Engine::RegisterComponentTypes<FPSController, PlayerStateController, DamageZone, DisableDeath>(); }
 
 }  // namespace Rustwind

@@ -1,6 +1,7 @@
 // Vitals over time and damage zones.
 
 #include "game/player/DamageZone.h"
+#include "game/player/DisableDeath.h"
 #include "game/player/PlayerStateController.h"
 #include "tests/player/PlayerFixture.h"
 
@@ -92,6 +93,30 @@ TEST_F(VitalsTest, ADamageZoneNoticesThePlayerThroughItsTrigger) {
   zoneGo->AddComponent<DamageZone>()->SetPeriod(0.5f, 25);
   w.Frames(30, 0.02f);  // 0.6 s inside
   EXPECT_EQ(body->Health(), 75);
+}
+
+TEST_F(VitalsTest, TheDeathSwitchTogglesItsFlagAndShowsTheOtherButton) {
+  DisableDeath::DisableDeathValue = false;
+  GameObject* disable = GameObject::Create("Disable");
+  GameObject* enable = GameObject::Create("Enable");
+  auto* disableButton = disable->AddComponent<UI::Button>();
+  auto* enableButton = enable->AddComponent<UI::Button>();
+  GameObject* panel = GameObject::Create("Panel");
+  panel->SetActive(false);
+  auto* field = DisableDeath::StaticType().FindField("_disableDeathButton");
+  auto* d = panel->AddComponent<DisableDeath>();
+  *static_cast<Ref<UI::Button>*>(field->Address(d)) = disableButton;
+  *static_cast<Ref<UI::Button>*>(DisableDeath::StaticType().FindField("_enableDeathButton")->Address(d)) = enableButton;
+  panel->SetActive(true);
+
+  disableButton->onClick.Invoke();
+  EXPECT_TRUE(DisableDeath::DisableDeathValue);
+  EXPECT_FALSE(disable->ActiveSelf());
+  EXPECT_TRUE(enable->ActiveSelf());
+  enableButton->onClick.Invoke();
+  EXPECT_FALSE(DisableDeath::DisableDeathValue);
+  EXPECT_TRUE(disable->ActiveSelf());
+  EXPECT_FALSE(enable->ActiveSelf());
 }
 
 }  // namespace
