@@ -43,8 +43,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
   if (!state_) return;
   WorldImpl& w = PhysicsWorld::Get().Impl();
   w.ApplyBodySettings(state_);
-  // A body made kinematic stays where it is; it follows its transform from now on.
-  state_->writtenVersion = GetTransform()->Version();
+  // A kinematic body follows its transform from the next step on.
   for (ColliderState* s : state_->colliders)
     if (s->object) w.PlaceOwnObject(s);
 }

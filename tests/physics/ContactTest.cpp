@@ -176,3 +176,40 @@ TEST(PhysicsContacts, IgnoringOneColliderOfACompoundKeepsTheOthers) {
   Steps(rt, 100);
   EXPECT_NEAR(player->GetTransform()->Position().y, 2.0f, 0.05f) << "the roof is still ignored, the body box is not";
 }
+
+TEST(PhysicsContacts, TriggerOnABodyMovesWithItAndIgnoresItsOwnBody) {
+  // A slot trigger on a car: a part dropped into it is reported, the car's own box is not.
+  Runtime rt;
+  Ground();
+  auto* car = GameObject::Create("Car");
+  car->GetTransform()->SetPosition({0, 0.5f, 0});
+  car->AddComponent<BoxCollider>()->SetSize({2, 1, 4});
+  auto* carBody = car->AddComponent<Rigidbody>();
+  carBody->SetMass(1000);
+  auto* slot = GameObject::Create("Slot");
+  slot->GetTransform()->SetParent(car->GetTransform(), false);
+  slot->GetTransform()->SetLocalPosition({0, 0.5f, 0});  // half inside the car's box
+  auto* slotBox = slot->AddComponent<BoxCollider>();
+  slotBox->SetIsTrigger(true);
+  auto* slotLog = slot->AddComponent<ContactLog>();
+  Steps(rt, 10);
+  EXPECT_TRUE(slotLog->events.empty()) << "its own car is never reported";
+  EXPECT_EQ(slotBox->AttachedRigidbody(), carBody);
+
+  Rigidbody* part = Box({0, 3, 0}, {0.4f, 0.4f, 0.4f}, 10, "Part");
+  Steps(rt, 60);
+  EXPECT_EQ(slotLog->Count("TriggerEnter"), 1);
+  EXPECT_EQ(slotLog->events.front(), "TriggerEnter:Part");
+  EXPECT_NEAR(part->GetTransform()->Position().y, 1.2f, 0.05f) << "falls through the trigger onto the roof";
+
+  // The car drives off; the trigger goes with it and the part is left behind.
+  part->GetTransform()->SetPosition({0, 10, 0});
+  part->SetIsKinematic(true);
+  Steps(rt, 2);
+  EXPECT_EQ(slotLog->events.back(), "TriggerExit:Part");
+  carBody->SetVelocity({0, 0, 5});
+  Steps(rt, 50);
+  const Bounds b = slotBox->GetBounds();
+  EXPECT_NEAR(b.center.z, car->GetTransform()->Position().z, 1e-3f);
+  EXPECT_GT(b.center.z, 3.0f);
+}

@@ -126,3 +126,20 @@ TEST(PhysicsQueries, OverlapsFindCollidersInTheVolume) {
   EXPECT_EQ(names(Physics::OverlapBox({1.5f, 0, 0}, {2, 0.2f, 0.2f})), (std::vector<std::string>{"Far", "Near"}));
   EXPECT_TRUE(Physics::OverlapBox({10, 0, 0}, {1, 1, 1}).empty());
 }
+
+TEST(PhysicsQueries, RaysStartingInsideAColliderDoNotHitIt) {
+  // The camera sits inside the player's capsule; its rays must see past it.
+  Runtime rt;
+  auto* player = GameObject::Create("Player");
+  player->AddComponent<CapsuleCollider>();
+  player->AddComponent<Rigidbody>()->SetUseGravity(false);
+  auto* ball = GameObject::Create("Ball");
+  ball->GetTransform()->SetPosition({0, 0, 3});
+  ball->AddComponent<SphereCollider>()->SetRadius(1);
+  Wall(10, "Wall");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0.6f, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->GetGameObject()->Name(), "Ball");
+  ASSERT_TRUE(Physics::Raycast({0, 0, 3}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->GetGameObject()->Name(), "Wall");
+}
