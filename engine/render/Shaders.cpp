@@ -23,6 +23,7 @@ const char* Prefix(bool gles) {
 const char* const kLitVertex = RW_INSTANCE_INPUTS R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec3 uSunDir;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -36,8 +37,10 @@ void main() {
   vWorld = world.xyz;
   vColor = iColor;
   vEmission = iEmission;
-  // Pushing the lookup along the normal keeps lit faces free of shadow acne.
-  vShadow = uLightViewProj * vec4(world.xyz + vNormal * 0.04, 1.0);
+  // Pushing the lookup along the normal keeps lit faces free of shadow acne;
+  // faces the low sun grazes need the larger push.
+  float grazing = 1.0 - abs(dot(vNormal, uSunDir));
+  vShadow = uLightViewProj * vec4(world.xyz + vNormal * (0.03 + 0.08 * grazing), 1.0);
   gl_Position = uViewProj * world;
 }
 )";
