@@ -552,36 +552,29 @@ void WorldImpl::SyncTransforms(float dt) {
     Transform* t = BodyTransform(b);
     const bool moved = t->Version() != b->writtenVersion;
     if (b->rb->IsKinematic()) {
-      // Follows its transform (or its move request) with the velocity that gets it there in one step.
+      // Follows its transform (or its move request). Bullet gives it the velocity
+      // from the last step's pose to the new one, so it pushes what it meets.
+      // A sync for a query (dt 0) only places it; the step still moves it.
       btTransform target = body->getWorldTransform();
-      bool hasTarget = false;
       if (moved) {
         target = BodyPoseFromTransform(b);
-        hasTarget = true;
-        b->writtenVersion = t->Version();
+        if (dt > 0) b->writtenVersion = t->Version();
       }
-      if (b->hasMovePosition || b->hasMoveRotation) {
-        const Transform* tt = t;
-        const Vec3 p = b->hasMovePosition ? b->movePosition : tt->Position();
-        const Quat q = b->hasMoveRotation ? b->moveRotation : tt->Rotation();
-        target = ToBt(p, q) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * tt->LossyScale()));
-        hasTarget = true;
+      if ((b->hasMovePosition || b->hasMoveRotation) && dt > 0) {
+        const Vec3 p = b->hasMovePosition ? b->movePosition : t->Position();
+        const Quat q = b->hasMoveRotation ? b->moveRotation : t->Rotation();
+        target = ToBt(p, q) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * t->LossyScale()));
         b->kinematicMoved = true;
+        b->hasMovePosition = b->hasMoveRotation = false;
       }
-      // Bullet derives the kinematic velocity from the interpolation pose to the new pose.
-      const btTransform from = body->getWorldTransform();
-      if (hasTarget && dt > 0) {
-        body->setWorldTransform(target);
-        body->setInterpolationWorldTransform(from);
+      body->setWorldTransform(target);
+      if (dt > 0) {
+        body->setInterpolationWorldTransform(b->curPose);
+        b->prevPose = b->curPose = target;
       } else {
-        if (hasTarget) body->setWorldTransform(target);
-        body->setInterpolationWorldTransform(body->getWorldTransform());
-        body->setLinearVelocity(btVector3(0, 0, 0));
-        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->setInterpolationWorldTransform(target);
       }
-      if (hasTarget && body->getBroadphaseHandle()) world->updateSingleAabb(body);
-      b->hasMovePosition = b->hasMoveRotation = false;
-      b->prevPose = b->curPose = body->getWorldTransform();
+      if (body->getBroadphaseHandle()) world->updateSingleAabb(body);
     } else {
       if (moved) {
         // Teleport: the transform was set from outside; the velocity is kept.
@@ -614,9 +607,9 @@ void WorldImpl::SyncTransforms(float dt) {
         body->setLinearVelocity(body->getLinearVelocity() + b->moveLinear);
         body->setAngularVelocity(body->getAngularVelocity() + b->moveAngular);
         b->moveApplied = true;
+        b->hasMovePosition = b->hasMoveRotation = false;
         body->activate(true);
       }
-      b->hasMovePosition = b->hasMoveRotation = false;
     }
     b->preStepVelocity = body->getLinearVelocity() - b->moveLinear * (b->moveApplied ? 1.0f : 0.0f);
     // Colliders on child objects follow their objects inside the compound.

@@ -71,6 +71,7 @@ TEST(PhysicsBodies, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
   Steps(rt, 5);
   for (int i = 0; i < 100; ++i) {
     pusher->GetTransform()->Translate({0.05f, 0, 0});  // 2.5 m/s
+    Physics::Raycast({0, 5, 0}, {0, -1, 0});  // a query between the move and the step changes nothing
     rt.Tick(kDt);
   }
   // The pusher went exactly where its transform was put, unmoved by gravity or the crate.
@@ -103,6 +104,7 @@ TEST(PhysicsBodies, DynamicMovePositionArrivesAndKeepsItsOwnVelocity) {
   Steps(rt, 1);
   const float vy = rb->Velocity().y;
   rb->MovePosition({1, 10, 0});
+  Physics::SyncTransforms();  // keeps the request for the step
   Steps(rt, 1);
   EXPECT_NEAR(rb->Position().x, 1.0f, 1e-3f);
   EXPECT_NEAR(rb->Position().y, 10.0f, 1e-3f);
