@@ -704,6 +704,7 @@ void WorldImpl::Interpolate(float alpha) {
     BodyState* b = bp.get();
     if (b->rb->IsKinematic() || b->rb->Interpolation() == RigidbodyInterpolation::None) continue;
     if (BodyTransform(b)->Version() != b->writtenVersion) continue;  // set from outside: a teleport at the next step
+    if (!b->body->isActive() && b->prevPose == b->curPose) continue;  // at rest, already shown where it lies
     btTransform pose;
     pose.setOrigin(b->prevPose.getOrigin().lerp(b->curPose.getOrigin(), alpha));
     pose.setRotation(b->prevPose.getRotation().slerp(b->curPose.getRotation(), alpha));

@@ -77,6 +77,7 @@ void WheelCollider::StepSuspensionInternal(float dt) {
     return;
   }
   btRigidBody* body = bs->body.get();
+  if (rb->IsKinematic()) return;  // a frozen car keeps its wheels as they were
   if (!body->isActive()) {
     if (motorTorque_ == 0) {  // a resting car keeps its last contact
       if (grounded_) ++bs->groundedWheels;
@@ -136,6 +137,7 @@ void WheelCollider::StepTyresInternal(float dt) {
   BodyState* bs = rb ? rb->StateInternal() : nullptr;
   if (!bs || dt <= 0) return;
   btRigidBody* body = bs->body.get();
+  if (rb->IsKinematic()) return;
   const float r = std::max(radius_, 0.01f);
   const float inertia = std::max(0.5f * mass_ * r * r, 1e-3f);
 
