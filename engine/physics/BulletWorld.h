@@ -71,6 +71,10 @@ struct BodyState {
   btVector3 preStepVelocity{0, 0, 0};
   bool kinematicMoved = false;
   int groundedWheels = 0;
+  // The object pose last written to the transform (interpolated or simulated).
+  bool shownValid = false;
+  Vec3 shownPosition{0.0f};
+  Quat shownRotation{1, 0, 0, 0};
 };
 
 struct PairState {

@@ -540,8 +540,11 @@ btTransform WorldImpl::BodyPoseFromTransform(const BodyState* b) const {
 void WorldImpl::WritePose(BodyState* b, const btTransform& pose) {
   Transform* t = BodyTransform(b);
   const btTransform objectPose = pose * btTransform(btQuaternion::getIdentity(), ToBt(-(b->com * t->LossyScale())));
-  t->SetPositionAndRotation(ToGlm(objectPose.getOrigin()), glm::normalize(ToGlm(objectPose.getRotation())));
+  b->shownPosition = ToGlm(objectPose.getOrigin());
+  b->shownRotation = glm::normalize(ToGlm(objectPose.getRotation()));
+  t->SetPositionAndRotation(b->shownPosition, b->shownRotation);
   b->writtenVersion = t->Version();
+  b->shownValid = true;
 }
 
 void WorldImpl::SyncTransforms(float dt) {
@@ -577,8 +580,21 @@ void WorldImpl::SyncTransforms(float dt) {
       if (body->getBroadphaseHandle()) world->updateSingleAabb(body);
     } else {
       if (moved) {
-        // Teleport: the transform was set from outside; the velocity is kept.
-        const btTransform pose = BodyPoseFromTransform(b);
+        // Teleport: the transform was set from outside; the velocity is kept. A
+        // part left as last shown (an interpolated position when only the
+        // rotation was set, say) keeps the simulated value.
+        btTransform pose = BodyPoseFromTransform(b);
+        if (b->shownValid) {
+          const btTransform current = body->getWorldTransform();
+          const Vec3 scaledCom = b->com * t->LossyScale();
+          Vec3 p = t->Position();
+          Quat q = t->Rotation();
+          if (glm::length(p - b->shownPosition) < 1e-6f)
+            p = ToGlm(current.getOrigin()) - ToGlm(current.getRotation()) * scaledCom;
+          if (std::abs(glm::dot(q, b->shownRotation)) > 0.99999994f) q = ToGlm(current.getRotation());
+          pose = ToBt(p, glm::normalize(q)) * btTransform(btQuaternion::getIdentity(), ToBt(scaledCom));
+        }
+        b->shownValid = false;
         body->setWorldTransform(pose);
         body->setInterpolationWorldTransform(pose);
         b->prevPose = b->curPose = pose;

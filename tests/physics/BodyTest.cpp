@@ -185,3 +185,22 @@ TEST(PhysicsBodies, RestingBodiesFallAsleepAndWakeOnForce) {
   rb->WakeUp();
   EXPECT_FALSE(rb->IsSleeping());
 }
+
+TEST(PhysicsBodies, TurningAnInterpolatedBodyKeepsItsSimulatedPosition) {
+  // A walking player turns its own transform every step while interpolated.
+  Runtime rt;
+  Rigidbody* rb = Box({0, 10, 0});
+  rb->SetUseGravity(false);
+  rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  rb->SetVelocity({10, 0, 0});
+  for (int i = 0; i < 50; ++i) {
+    rt.Tick(kDt * 0.5f);  // two frames a step: the transform shows a pose half a step behind
+    rb->GetTransform()->SetRotation(Math::Euler(0, static_cast<float>(i), 0));
+  }
+  EXPECT_NEAR(rb->Position().x, 10 * 25 * kDt, 1e-3f) << "not pulled back to the shown pose";
+  EXPECT_NEAR(Math::EulerAngles(rb->Rotation()).y, 48.0f, 0.5f);
+  // Moving it for real still teleports.
+  rb->GetTransform()->SetPosition({0, 10, 0});
+  Steps(rt, 1);
+  EXPECT_NEAR(rb->Position().x, 10 * kDt, 1e-3f);
+}
