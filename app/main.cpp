@@ -19,13 +19,18 @@
 #include "engine/render/Window.h"
 #include "engine/render/showcase/Showcase.h"
 #include "app/ShowcaseUi.h"
+#include "engine/audio/AudioSystem.h"
+#include "game/boot/GameBoot.h"
+#include "game/platform/PlatformIntegration.h"
 #ifdef RW_HAVE_INPUT
+#include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #endif
 
 namespace {
 
 constexpr int kShowcaseScene = 100;
+constexpr int kGameScene = 1;
 
 struct AppOptions {
   bool headless = false;
@@ -42,6 +47,8 @@ struct AppOptions {
   bool noVsync = false;
   int maxFps = 0;
   int props = 60;
+  std::string platform;     // "android" tries the phone's platform layer on a desktop
+  std::string inputScript;  // recorded input to play back
 };
 
 // Parses the command line; returns an exit code when the app should stop at once.
@@ -61,6 +68,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display");
   app.add_option("--max-fps", o.maxFps, "Frame limit (0: none)");
   app.add_option("--props", o.props, "Roadside props in the showcase");
+  app.add_option("--platform", o.platform, "Platform layer: desktop (default) or android");
+  app.add_option("--input-script", o.inputScript, "Play recorded input from a file");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -70,8 +79,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   return std::nullopt;
 }
 
-// Every scene the app can open, by build index. The game's scenes join here.
+// Every scene the app can open, by build index: the game's (0 menu, 1 game) and the showcase.
 void RegisterScenes(Engine::SceneManager& scenes, const AppOptions& o) {
+  if (!Rustwind::GameBoot::Start(Engine::Runtime::Get())) Engine::Log::Error("the game's scenes could not be read");
   Engine::ShowcaseOptions showcase;
   showcase.props = o.props;
   scenes.Register(kShowcaseScene, "Showcase", [showcase](Engine::Scene& s) {
@@ -81,7 +91,7 @@ void RegisterScenes(Engine::SceneManager& scenes, const AppOptions& o) {
 }
 
 void LoadFirstScene(Engine::SceneManager& scenes, const AppOptions& o) {
-  int index = 0;
+  int index = kGameScene;  // the main menu opens first once it exists
   if (o.scene == "showcase") index = kShowcaseScene;
   else if (!o.scene.empty()) {
     try {
@@ -105,16 +115,37 @@ void RegisterEngineCommands(Engine::DevConsole& console) {
   });
 }
 
+// Starts playing the recorded input; its console lines go to the console.
+bool StartInputScript(const AppOptions& o) {
+  if (o.inputScript.empty()) return true;
+#ifdef RW_HAVE_INPUT
+  Engine::InputScript script;
+  std::string error;
+  if (!Engine::InputScript::LoadFile(o.inputScript, script, error)) {
+    Engine::Log::Error("input script {}: {}", o.inputScript, error);
+    return false;
+  }
+  Engine::Runtime::Get().Service<Engine::InputScriptPlayer>().Play(
+      std::move(script), [](const std::string& line) { Engine::Runtime::Get().Service<Engine::DevConsole>().Execute(line); });
+  return true;
+#else
+  Engine::Log::Error("input scripts need the input service in the build");
+  return false;
+#endif
+}
+
 void RunConsoleCommands(const AppOptions& o) {
   auto& console = Engine::Runtime::Get().Service<Engine::DevConsole>();
   for (auto& line : o.console) console.Execute(line);
 }
 
 int RunHeadless(const AppOptions& o) {
+  Engine::AudioSystem::SetDeviceEnabled(false);
   Engine::Runtime runtime;
   RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
   RegisterScenes(runtime.Scenes(), o);
   LoadFirstScene(runtime.Scenes(), o);
+  if (!StartInputScript(o)) return 2;
   for (int i = 0; i < o.frames; ++i) {
     runtime.Tick(o.dt);
     if (i == 0) RunConsoleCommands(o);
@@ -147,6 +178,7 @@ int RunWindowed(const AppOptions& o) {
 #endif
     RegisterScenes(runtime.Scenes(), o);
     LoadFirstScene(runtime.Scenes(), o);
+    if (!StartInputScript(o)) return 2;
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -198,6 +230,10 @@ int main(int argc, char** argv) {
   AppOptions o;
   if (auto rc = ParseOptions(argc, argv, o)) return *rc;
   if (!o.dataDir.empty()) Engine::Paths::SetDataFolder(o.dataDir);
+  if (!o.platform.empty() && !Rustwind::PlatformIntegration::SetPlatformOverride(o.platform)) {
+    std::fprintf(stderr, "unknown platform: %s (desktop or android)\n", o.platform.c_str());
+    return 2;
+  }
   Engine::Random::InitState(o.seed);
   return o.headless ? RunHeadless(o) : RunWindowed(o);
 }

@@ -119,15 +119,18 @@ std::string FormatNumber(double v, int maxDecimals, bool groups) {
   const auto scaled = static_cast<int64_t>(std::round(std::fabs(v) * scale));
   const int64_t whole = scaled / static_cast<int64_t>(scale);
   int64_t frac = scaled % static_cast<int64_t>(scale);
-  std::string digits = std::to_string(whole);
-  if (groups)
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-  std::string out = negative ? "-" + digits : digits;
+  const std::string plain = std::to_string(whole);
+  std::string out = negative ? "-" : "";
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (groups && i > 0 && (plain.size() - i) % 3 == 0) out += ',';
+    out += plain[i];
+  }
   if (frac > 0) {
     std::string f = std::to_string(frac);
-    f.insert(0, static_cast<size_t>(maxDecimals) - f.size(), '0');
+    while (f.size() < static_cast<size_t>(maxDecimals)) f = "0" + f;
     while (!f.empty() && f.back() == '0') f.pop_back();
-    out += "." + f;
+    out += '.';
+    out += f;
   }
   return out;
 }
