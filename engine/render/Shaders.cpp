@@ -92,9 +92,9 @@ void main() {
   float ndl = max(dot(n, l), 0.0);
   float shadow = SunShadow();
   vec3 h = normalize(l + toEye);
-  float spec = pow(max(dot(n, h), 0.0), 8.0 + 56.0 * smoothness) * smoothness * 0.6;
+  float specular = pow(max(dot(n, h), 0.0), 8.0 + 56.0 * smoothness) * smoothness * 0.6;
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 color = base * (ambient + uSunColor * ndl * shadow) + uSunColor * spec * shadow * step(0.0, ndl);
+  vec3 color = base * (ambient + uSunColor * ndl * shadow) + uSunColor * specular * shadow * step(0.0, ndl);
 
   for (int i = 0; i < 8; ++i) {
     if (i >= uLightCount) break;
