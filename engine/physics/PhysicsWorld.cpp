@@ -103,7 +103,6 @@ WorldImpl::~WorldImpl() {
     world->removeRigidBody(b->body.get());
     b->rb->SetStateInternal(nullptr);
   }
-  for (WheelCollider* w : wheels) (void)w;
   if (g_world == this) {
     g_world = nullptr;
     gCompoundChildShapePairCallback = nullptr;
@@ -1019,7 +1018,7 @@ bool WheelRay(WorldImpl& w, const btVector3& from, const btVector3& to, const Bo
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
       ColliderState* s = WorldImpl::ColliderAt(r.m_collisionObject, child);
-      hitCollider = r.m_collisionObject->getUserIndex() == kKindCollider ? s : s;
+      hitCollider = s;
       return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
     const BodyState* self;
