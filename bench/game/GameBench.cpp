@@ -1,0 +1,112 @@
+// A headless game frame (logic and physics) of the game scene while the car
+// drives and the road streams, and making one segment from its template.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Engine.h"
+#include "engine/devtools/DevConsole.h"
+#include "engine/input/InputSystem.h"
+#include "game/boot/GameBoot.h"
+#include "game/vehicle/CarControllerV2.h"
+#include "game/world/SegmentSpawner.h"
+
+namespace {
+
+using namespace Engine;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Session {
+  Runtime runtime;
+  explicit Session(bool quietLog = true) {
+    (void)quietLog;
+    AssetDatabase::Get().SetRoot(RW_BENCH_ASSETS);
+    Random::InitState(99);
+    Time::SetFixedDeltaTime(kDt);
+    Rustwind::GameBoot::Start(runtime);
+    runtime.Scenes().LoadScene(1);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) runtime.Tick(kDt);
+  }
+};
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+// Each iteration is one 60 Hz frame of the game scene with the car at speed;
+// the row of five segments moves with it (a new segment about every 2 s).
+void BM_GameFrameDriving(benchmark::State& state) {
+  Session s;
+  s.Frames(60);
+  auto& console = s.runtime.Service<DevConsole>();
+  console.Execute("seat");
+  console.Execute("ignition");
+  s.runtime.Service<InputSystem>().InjectKey(KeyCode::W, true);
+  s.Frames(300);  // up to cruising speed
+  Rustwind::CarControllerV2* car = Rustwind::GameBoot::NearestCar();
+  const float x0 = car ? car->GetTransform()->Position().x : 0;
+  std::vector<double> ms;
+  ms.reserve(static_cast<size_t>(state.max_iterations));
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s.runtime.Tick(kDt);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  state.counters["median_ms"] = Percentile(ms, 0.5);
+  state.counters["p99_ms"] = Percentile(ms, 0.99);
+  state.counters["max_ms"] = Percentile(ms, 1.0);
+  if (car) {
+    state.counters["speed_kmh"] = car->GetSpeedKmH();
+    state.counters["driven_m"] = car->GetTransform()->Position().x - x0;
+  }
+  if (auto* spawner = Rustwind::SegmentSpawner::Instance())
+    state.counters["segments"] = static_cast<double>(spawner->Segments().size());
+}
+BENCHMARK(BM_GameFrameDriving)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+
+const char* const kSegments[] = {"road_rocks", "road_fence", "road_poles", "road_wreck", "gas_station", "village"};
+
+// Copying one segment template with its props and colliders into the world, as the streamer does.
+void BM_CreateSegment(benchmark::State& state) {
+  Session s;
+  s.Frames(2);
+  const std::string name = kSegments[state.range(0)];
+  GameObject* templ = AssetDatabase::Get().LoadTemplate("templates/segments/" + name + ".json");
+  auto* segment = templ ? templ->GetComponent<Rustwind::Segment>() : nullptr;
+  if (!segment) {
+    state.SkipWithError("segment template missing");
+    return;
+  }
+  Transform* parent = GameObject::Create("Bench Segments")->GetTransform();
+  std::vector<GameObject*> made;
+  int x = 1000;
+  for (auto _ : state) {
+    Rustwind::Segment* copy = Instantiate(segment, Vec3(0), templ->GetTransform()->Rotation(), parent);
+    copy->GetGameObject()->SetActive(true);
+    copy->GetTransform()->SetLocalPosition(Vec3(50.0f * static_cast<float>(x++), 0, 0));
+    made.push_back(copy->GetGameObject());
+    if (made.size() == 32) {
+      state.PauseTiming();
+      for (GameObject* go : made) Destroy(go);
+      made.clear();
+      s.Frames(1);
+      state.ResumeTiming();
+    }
+  }
+  state.SetLabel(name);
+}
+BENCHMARK(BM_CreateSegment)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
