@@ -120,6 +120,7 @@ class DriveRun : public ::testing::Test {
   int frames = 0, catchUp = 0, maxMissingWhileRunning = 0, released = 0, runningFrames = 0;
   float idleRate = 0, moveRate = 0;
   double expectedBurn = 0;
+  bool bikeChecked = false;
 };
 
 TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
@@ -163,7 +164,18 @@ TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
   while (car->GetTransform()->Position().x - carX0 < 2000.0 && driveFrames < 60 * 200 && !HasFatalFailure()) {
     Frame();
     ++driveFrames;
+    // Passing the first gas station: its motorcycle stands parked on its wheels.
+    if (!bikeChecked && car->GetTransform()->Position().x > 500.0f) {
+      bikeChecked = true;
+      CarControllerV2* bike = CarManager::Instance()->GetById("bike_10_0");
+      ASSERT_NE(bike, nullptr);
+      EXPECT_GT(glm::dot(bike->GetTransform()->Up(), Vec3(0, 1, 0)), 0.95f);
+      EXPECT_LT(glm::length(bike->Body()->Velocity()), 0.2f);
+      EXPECT_NEAR(bike->GetTransform()->Position().y, 0.6f, 0.4f);
+      for (auto& wheel : bike->AllWheels()) EXPECT_TRUE(wheel->IsGrounded());
+    }
   }
+  EXPECT_TRUE(bikeChecked);
   ASSERT_FALSE(HasFatalFailure());
   game.Key(KeyCode::W, false);
   const Vec3 driven = car->GetTransform()->Position();
