@@ -109,4 +109,28 @@ void BM_CreateSegment(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateSegment)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
+// Copying the car template (body, cabin, wheels, seat, controls) as a restore or a spawn does.
+void BM_CopyCarTemplate(benchmark::State& state) {
+  Session s;
+  s.Frames(2);
+  GameObject* templ = AssetDatabase::Get().LoadTemplate("templates/car.json");
+  if (!templ) {
+    state.SkipWithError("car template missing");
+    return;
+  }
+  std::vector<GameObject*> made;
+  float x = 5000;
+  for (auto _ : state) {
+    made.push_back(Instantiate(templ, Vec3(x += 10, 50, 0), Math::Identity()));
+    if (made.size() == 16) {
+      state.PauseTiming();
+      for (GameObject* go : made) Destroy(go);
+      made.clear();
+      s.Frames(1);
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_CopyCarTemplate)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
