@@ -63,7 +63,9 @@ class DriveRun : public ::testing::Test {
     createdThisFrame = 0;
     unloadedThisFrame.clear();
     const Vec3 carBefore = car->Body()->Position();
+    const float fuelBefore = car->Conditions()->Fuel;
     game.Frames(1);
+    if (fuelAtIgnition < 0 && car->Conditions()->IsStarted()) fuelAtIgnition = fuelBefore;  // started this frame
     ++frames;
     ASSERT_LE(createdThisFrame, 1) << "frame " << frames;
     const IVec2 cell = spawner->CellOf(player->GetTransform()->Position());
@@ -121,6 +123,7 @@ class DriveRun : public ::testing::Test {
   float idleRate = 0, moveRate = 0;
   double expectedBurn = 0;
   bool bikeChecked = false;
+  float fuelAtIgnition = -1;
 };
 
 TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
@@ -155,7 +158,7 @@ TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
   ASSERT_TRUE(player->IsInCar);
   ASSERT_EQ(PlayerInput::Instance()->CurrentSeat()->Car(), car);
   ASSERT_TRUE(car->Conditions()->IsStarted());
-  const float fuelAtStart = car->Conditions()->Fuel + static_cast<float>(expectedBurn);  // before the idle frames
+  ASSERT_GT(fuelAtIgnition, 0);
   const double carX0 = car->GetTransform()->Position().x;
 
   // Full throttle east until 2 km are behind.
@@ -238,7 +241,7 @@ TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
   // Our speed reading (distance per frame) can disagree with the body's velocity only
   // within a frame of crossing 5 m/s (twice: speeding up and braking), so allow four
   // frames at the rate difference, plus float rounding over ~5,000 subtractions from ~30.
-  const float burnt = fuelAtStart - car->Conditions()->Fuel;
+  const float burnt = fuelAtIgnition - car->Conditions()->Fuel;
   const double tolerance = 4 * (moveRate - idleRate) * kDt + 0.01;
   EXPECT_NEAR(burnt, expectedBurn, tolerance) << runningFrames << " running frames";
   EXPECT_GT(burnt, 0.5f * moveRate * 2000.0f / 40.0f);  // at least the moving rate over the drive at ≤ 144 km/h
