@@ -1012,7 +1012,12 @@ bool WheelRay(WorldImpl& w, const btVector3& from, const btVector3& to, const Bo
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       if (IsTriggerObject(o)) return false;
-      if (WorldImpl::OwnerOf(o) == self && self) return false;
+      const BodyState* owner = WorldImpl::OwnerOf(o);
+      if (owner == self && self) return false;
+      // Bodies riding inside the car (the seated player, cargo) are not road.
+      if (self && owner && owner->rb && self->rb &&
+          owner->rb->GetTransform()->IsChildOf(self->rb->GetTransform()))
+        return false;
       return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {

@@ -210,3 +210,22 @@ TEST(PhysicsWheels, WorldPoseFollowsSuspensionSteerAndSpin) {
   const Vec3 wheelFwd = rot * Math::kForward;
   EXPECT_NEAR(std::atan2(wheelFwd.x, wheelFwd.z) * Math::kRad2Deg, 30.0f, 0.5f);
 }
+
+TEST(PhysicsWheels, ABodyRidingInsideTheCarIsNotRoadForItsWheels) {
+  Runtime rt;
+  Car car = MakeCar();
+  // A kinematic rider sitting right above the front-left wheel, as a seated player does.
+  auto* rider = GameObject::Create("Rider");
+  rider->GetTransform()->SetParent(car.body->GetTransform(), false);
+  rider->GetTransform()->SetLocalPosition({-0.9f, -0.2f, 1.4f});
+  auto* riderShape = rider->AddComponent<SphereCollider>();
+  riderShape->SetRadius(0.4f);
+  rider->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  Physics::IgnoreCollision(riderShape, car.body->GetGameObject()->GetComponent<BoxCollider>(), true);
+  Steps(rt, 50);
+  WheelHit hit;
+  ASSERT_TRUE(car.fl->GetGroundHit(hit));
+  EXPECT_EQ(hit.collider.Get(), FindGameObject("Ground")->GetComponent<BoxCollider>());
+  EXPECT_NEAR(hit.point.y, 0.0f, 0.05f) << "the wheel stands on the ground, not on the rider";
+  EXPECT_LT(std::abs(car.body->Velocity().y), 0.05f);
+}
