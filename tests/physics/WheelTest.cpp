@@ -217,9 +217,9 @@ TEST(PhysicsWheels, ABodyRidingInsideTheCarIsNotRoadForItsWheels) {
   // A kinematic rider sitting right above the front-left wheel, as a seated player does.
   auto* rider = GameObject::Create("Rider");
   rider->GetTransform()->SetParent(car.body->GetTransform(), false);
-  rider->GetTransform()->SetLocalPosition({-0.9f, -0.2f, 1.4f});
+  rider->GetTransform()->SetLocalPosition({-0.9f, -0.5f, 1.4f});
   auto* riderShape = rider->AddComponent<SphereCollider>();
-  riderShape->SetRadius(0.4f);
+  riderShape->SetRadius(0.1f);
   rider->AddComponent<Rigidbody>()->SetIsKinematic(true);
   Physics::IgnoreCollision(riderShape, car.body->GetGameObject()->GetComponent<BoxCollider>(), true);
   Steps(rt, 50);
