@@ -19,6 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/SkySettings.h"
 #include "engine/render/WorldLabel.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -51,7 +52,7 @@ using namespace Engine;
 
 void GameBoot::RegisterComponents() {
   RegisterComponentTypes<Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider, WheelCollider>();
-  RegisterComponentTypes<Camera, Light, MeshFilter, MeshRenderer, Outline, ParticleEffect, WorldLabel>();
+  RegisterComponentTypes<Camera, Light, MeshFilter, MeshRenderer, Outline, ParticleEffect, WorldLabel, SkySettings>();
   RegisterComponentTypes<AudioSource, AudioListener>();
   RegisterComponentTypes<UI::Canvas, UI::CanvasScaler, UI::CanvasGroup, UI::RectTransform, UI::Image, UI::Text,
                          UI::Button, UI::Slider, UI::EventSystem, UI::RectMask>();

@@ -7,6 +7,7 @@
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Sky.h"
+#include "engine/render/SkySettings.h"
 
 using namespace Engine;
 
@@ -173,4 +174,19 @@ TEST_F(RenderScene, CameraProjectsAndCastsRaysBothWays) {
   EXPECT_EQ(Camera::Main(), cam);
   cam->SetEnabled(false);
   EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+TEST(SkySettings, SceneContentSetsTheHourAndFogWhenItWakes) {
+  Engine::Runtime rt;
+  auto* go = Engine::GameObject::Create("Sky");
+  go->SetActive(false);
+  auto* s = go->AddComponent<Engine::SkySettings>();
+  s->hour = 9.5f;
+  s->fogMode = Engine::FogMode::Linear;
+  s->fogEnd = 500;
+  go->SetActive(true);
+  auto& sky = rt.Service<Engine::Sky>();
+  EXPECT_FLOAT_EQ(sky.Hour(), 9.5f);
+  EXPECT_EQ(sky.fog.mode, Engine::FogMode::Linear);
+  EXPECT_FLOAT_EQ(sky.fog.end, 500.0f);
 }
