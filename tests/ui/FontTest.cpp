@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/ui/Font.h"
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace Engine::UI {
 namespace {
