@@ -110,25 +110,24 @@ void Runtime::MergePending() {
 void Runtime::RunStarts() {
   // Start of a component enabled by another's Start runs in the same pass.
   while (!startQueue_.empty()) {
-    std::vector<Component*> batch;
-    batch.swap(startQueue_);
-    std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
-      if (!a || !b) return b != nullptr && a == nullptr;
+    std::vector<Component*> queued;
+    queued.swap(startQueue_);
+    std::erase(queued, nullptr);
+    std::stable_sort(queued.begin(), queued.end(), [](Component* a, Component* b) {
       return EntryLess(a->GetType().ExecutionOrder(), a->GetInstanceID(), b->GetType().ExecutionOrder(),
                        b->GetInstanceID());
     });
-    for (size_t i = 0; i < batch.size(); ++i) {
-      Component* c = batch[i];
-      if (!c || !c->startQueued_) continue;
+    // Handles, since a Start may destroy a component later in the batch.
+    std::vector<std::shared_ptr<ObjectHandle>> batch;
+    batch.reserve(queued.size());
+    for (Component* c : queued) batch.push_back(c->Handle());
+    for (auto& h : batch) {
+      auto* c = static_cast<Component*>(h->object);
+      if (!c || !c->startQueued_) continue;  // gone, or disabled before its turn
       c->startQueued_ = false;
       if (c->started_ || !c->inDispatch_) continue;
       c->started_ = true;
-      // A component unregistered during an earlier Start of this batch is nulled here too.
-      std::shared_ptr<ObjectHandle> h = c->Handle();
       c->Start();
-      (void)h;
-      for (size_t j = i + 1; j < batch.size(); ++j)
-        if (batch[j] && !batch[j]->startQueued_) batch[j] = nullptr;
     }
   }
 }

@@ -191,3 +191,20 @@ TEST(Lifecycle, ReparentingUnderAnInactiveParentDeactivates) {
   EXPECT_FALSE(go->ActiveInHierarchy());
   EXPECT_EQ(Calls(), (Strings{"go.OnDisable"}));
 }
+
+TEST(Lifecycle, AStartThatDestroysALaterComponentAtOnceSkipsIt) {
+  TestSupport::World w;
+  struct Remover : Component {
+    RW_COMPONENT(Remover)
+   public:
+    Ref<GameObject> victim;
+   protected:
+    void Start() override { DestroyImmediate(victim.Get()); }
+  };
+  auto* remover = w.Make("remover")->AddComponent<Remover>();
+  remover->victim = w.Make("victim");
+  w.Record(remover->victim.Get(), "victim");
+  TestSupport::Calls().clear();
+  w.Frames(2);
+  EXPECT_EQ(TestSupport::Calls(), (Strings{"victim.OnDisable", "victim.OnDestroy"})) << "its Start never runs";
+}
