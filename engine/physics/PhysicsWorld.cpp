@@ -71,6 +71,20 @@ struct ContactEvent {
   Ref<Rigidbody> bodyA, bodyB;
   std::vector<ContactPoint> contacts;  // a's side
   Vec3 relativeVelocity{0.0f};         // b minus a
+
+  enum Phase { Enter = 0, Stay = 1, Exit = 2 };
+  // A report of the pair as it stands; the touch points only where asked.
+  static ContactEvent Of(const PairState& ps, Phase phase, bool withContacts) {
+    ContactEvent e;
+    e.kind = static_cast<Kind>(static_cast<int>(ps.trigger ? TriggerEnter : CollisionEnter) + static_cast<int>(phase));
+    e.a = ps.a->collider;
+    e.b = ps.b->collider;
+    if (ps.a->body) e.bodyA = ps.a->body->rb;
+    if (ps.b->body) e.bodyB = ps.b->body->rb;
+    if (withContacts) e.contacts = ps.contacts;
+    e.relativeVelocity = ps.relativeVelocity;
+    return e;
+  }
 };
 
 WorldImpl::WorldImpl() {
@@ -783,11 +797,11 @@ void WorldImpl::GatherContacts() {
   std::vector<ContactEvent> events;
   for (auto it = pairs.begin(); it != pairs.end();) {
     PairState& ps = it->second;
-    ContactEvent e;
     const bool current = ps.stamp == stamp;
+    ContactEvent::Phase phase = ContactEvent::Exit;
     if (current && !ps.touching) {
       ps.touching = true;
-      e.kind = ps.trigger ? ContactEvent::TriggerEnter : ContactEvent::CollisionEnter;
+      phase = ContactEvent::Enter;
     } else if (current) {
       // Resting pairs of sleeping or static objects send no stay reports.
       const bool aAwake = ps.a->body && ps.a->body->body->isActive();
@@ -796,17 +810,9 @@ void WorldImpl::GatherContacts() {
         ++it;
         continue;
       }
-      e.kind = ps.trigger ? ContactEvent::TriggerStay : ContactEvent::CollisionStay;
-    } else {
-      e.kind = ps.trigger ? ContactEvent::TriggerExit : ContactEvent::CollisionExit;
+      phase = ContactEvent::Stay;
     }
-    e.a = ps.a->collider;
-    e.b = ps.b->collider;
-    if (ps.a->body) e.bodyA = ps.a->body->rb;
-    if (ps.b->body) e.bodyB = ps.b->body->rb;
-    e.contacts = ps.contacts;
-    e.relativeVelocity = ps.relativeVelocity;
-    events.push_back(std::move(e));
+    events.push_back(ContactEvent::Of(ps, phase, true));
     if (!current) it = pairs.erase(it);
     else ++it;
   }
@@ -820,16 +826,7 @@ void WorldImpl::ExitPairsOf(ColliderState* s, std::vector<ContactEvent>& events)
       ++it;
       continue;
     }
-    if (ps.touching) {
-      ContactEvent e;
-      e.kind = ps.trigger ? ContactEvent::TriggerExit : ContactEvent::CollisionExit;
-      e.a = ps.a->collider;
-      e.b = ps.b->collider;
-      if (ps.a->body) e.bodyA = ps.a->body->rb;
-      if (ps.b->body) e.bodyB = ps.b->body->rb;
-      e.relativeVelocity = ps.relativeVelocity;
-      events.push_back(std::move(e));
-    }
+    if (ps.touching) events.push_back(ContactEvent::Of(ps, ContactEvent::Exit, false));
     it = pairs.erase(it);
   }
 }
