@@ -10,11 +10,8 @@ using namespace PhysicsTest;
 TEST(PhysicsColliders, PartJoinsTheCarBodyAndGetsItsOwnBodyBackWhenTakenOff) {
   Runtime rt;
   Ground();
-  auto* car = GameObject::Create("Car");
-  car->GetTransform()->SetPosition({0, 0.5f, 0});
-  car->AddComponent<BoxCollider>()->SetSize({2, 1, 4});
-  auto* carBody = car->AddComponent<Rigidbody>();
-  carBody->SetMass(1000);
+  Rigidbody* carBody = Box({0, 0.5f, 0}, {2, 1, 4}, 1000, "Car");
+  GameObject* car = carBody->GetGameObject();
   // A loose wheel with its own body lying beside the car.
   Rigidbody* wheel = Box({4, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, 20, "Wheel");
   auto* wheelBox = wheel->GetGameObject()->GetComponent<BoxCollider>();

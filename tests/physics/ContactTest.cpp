@@ -181,11 +181,8 @@ TEST(PhysicsContacts, TriggerOnABodyMovesWithItAndIgnoresItsOwnBody) {
   // A slot trigger on a car: a part dropped into it is reported, the car's own box is not.
   Runtime rt;
   Ground();
-  auto* car = GameObject::Create("Car");
-  car->GetTransform()->SetPosition({0, 0.5f, 0});
-  car->AddComponent<BoxCollider>()->SetSize({2, 1, 4});
-  auto* carBody = car->AddComponent<Rigidbody>();
-  carBody->SetMass(1000);
+  Rigidbody* carBody = Box({0, 0.5f, 0}, {2, 1, 4}, 1000, "Car");
+  GameObject* car = carBody->GetGameObject();
   auto* slot = GameObject::Create("Slot");
   slot->GetTransform()->SetParent(car->GetTransform(), false);
   slot->GetTransform()->SetLocalPosition({0, 0.5f, 0});  // half inside the car's box

@@ -71,12 +71,9 @@ WheelCollider* AddWheel(GameObject* car, const char* name, Vec3 local, bool fron
 // rays start within the car's own collider.
 Car MakeCar() {
   Ground(4000);
-  auto* o = GameObject::Create("Car");
-  o->GetTransform()->SetPosition({0, 1.0f, 0});
-  o->AddComponent<BoxCollider>()->SetSize({2, 1, 4});
   Car c;
-  c.body = o->AddComponent<Rigidbody>();
-  c.body->SetMass(kCarMass);
+  c.body = Box({0, 1.0f, 0}, {2, 1, 4}, kCarMass, "Car");
+  GameObject* o = c.body->GetGameObject();
   c.fl = AddWheel(o, "FL", {-0.9f, -0.35f, 1.4f}, true);
   c.fr = AddWheel(o, "FR", {0.9f, -0.35f, 1.4f}, true);
   c.rl = AddWheel(o, "RL", {-0.9f, -0.35f, -1.4f}, false);
