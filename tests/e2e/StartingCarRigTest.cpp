@@ -17,6 +17,12 @@ struct StarterRig : GameRun {
     Frames(90);  // the road streams in and the car settles
     car = StarterCar();
   }
+  // Sits in the car and, unless asked not to, turns the ignition.
+  void TakeTheWheel(bool start = true) {
+    ASSERT_NE(car, nullptr);
+    ASSERT_TRUE(Console().Execute("seat"));
+    if (start) ASSERT_TRUE(Console().Execute("ignition"));
+  }
   float ForwardSpeed() const {
     return glm::dot(car->Body()->Velocity(), car->GetTransform()->Forward());
   }
@@ -37,9 +43,7 @@ struct StarterRig : GameRun {
 
 TEST(StartingCar, ACompleteCarDrivesAndReverseWhileRollingBrakesFirst) {
   StarterRig rig;
-  ASSERT_NE(rig.car, nullptr);
-  ASSERT_TRUE(rig.Console().Execute("seat"));
-  ASSERT_TRUE(rig.Console().Execute("ignition"));
+  ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel());
   rig.Drive(1, 120);
   const float cruising = rig.ForwardSpeed();
   EXPECT_GT(cruising, 5.0f);
@@ -64,16 +68,14 @@ TEST(StartingCar, AnIncompleteSideStaysDisabled) {
   rig.car->ValidateCar();
   for (WheelCollider* w : rig.Side(1)) EXPECT_FALSE(w->Enabled()) << w->GetGameObject()->Name();
   for (WheelCollider* w : rig.Side(0)) EXPECT_TRUE(w->Enabled()) << w->GetGameObject()->Name();
-  ASSERT_TRUE(rig.Console().Execute("seat"));
-  ASSERT_TRUE(rig.Console().Execute("ignition"));
+  ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel());
   rig.Drive(1, 60);
   for (WheelCollider* w : rig.Side(1)) EXPECT_EQ(w->MotorTorque(), 0.0f);
 }
 
 TEST(StartingCar, ThrottleWithTheEngineOffDemandsPowerButMovesNothing) {
   StarterRig rig;
-  ASSERT_NE(rig.car, nullptr);
-  ASSERT_TRUE(rig.Console().Execute("seat"));
+  ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel(/*start=*/false));
   ASSERT_FALSE(rig.car->Conditions()->IsStarted());
   const Vec3 start = rig.car->GetTransform()->Position();
   rig.Drive(1, 120);
@@ -86,9 +88,7 @@ TEST(StartingCar, ThrottleWithTheEngineOffDemandsPowerButMovesNothing) {
 
 TEST(StartingCar, LeavingTheCarBrakesIt) {
   StarterRig rig;
-  ASSERT_NE(rig.car, nullptr);
-  ASSERT_TRUE(rig.Console().Execute("seat"));
-  ASSERT_TRUE(rig.Console().Execute("ignition"));
+  ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel());
   rig.Drive(1, 120);
   ASSERT_GT(rig.car->GetSpeedKmH(), 15.0f);
   ASSERT_TRUE(rig.Console().Execute("unseat"));
