@@ -21,7 +21,9 @@ struct StarterRig : GameRun {
   void TakeTheWheel(bool start = true) {
     ASSERT_NE(car, nullptr);
     ASSERT_TRUE(Console().Execute("seat"));
-    if (start) ASSERT_TRUE(Console().Execute("ignition"));
+    if (start) {
+      ASSERT_TRUE(Console().Execute("ignition"));
+    }
   }
   float ForwardSpeed() const {
     return glm::dot(car->Body()->Velocity(), car->GetTransform()->Forward());
