@@ -1,23 +1,24 @@
 #include "game/input/InputManager.h"
 
-#include <typeinfo>
-
 namespace Rustwind {
 
 void InputManager::SetInputHandler(IInputHandler* inputHandler) {
   _inputHandler = inputHandler;
-  auto* component = dynamic_cast<Engine::Component*>(inputHandler);
-  _handlerObject = component;
   if (!inputHandler) return;
-  const std::string name = component ? component->GetType().Name() : typeid(*inputHandler).name();
-  Engine::Log::Info("Setting input to {}", name);
+  auto* component = dynamic_cast<Engine::Component*>(inputHandler);
+  if (!component) {
+    // Its lifetime could not be followed, so it is never called.
+    Engine::Log::Error("[InputManager] an input source must be a component; none is active");
+    _inputHandler = nullptr;
+    return;
+  }
+  Engine::Log::Info("Setting input to {}", component->GetType().Name());
 }
 
 void InputManager::Update() {
-  // A source that has been destroyed since it registered no longer answers.
-  if (_inputHandler && _handlerObject.WasSet() && !_handlerObject) _inputHandler = nullptr;
-  if (!_inputHandler || OnInputEvent.Empty()) return;
-  const InputState state = _inputHandler->GetInput();
+  IInputHandler* source = _inputHandler.Get();
+  if (!source || OnInputEvent.Empty()) return;
+  const InputState state = source->GetInput();
   OnInputEvent.Invoke(state);
 }
 

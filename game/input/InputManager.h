@@ -16,16 +16,16 @@ class InputManager : public SceneSingleton<InputManager> {
   /// Each subscriber gets its own copy of the frame's record.
   Engine::Event<InputState> OnInputEvent;
 
-  /// Makes the source active; the last caller wins.
+  /// Makes the source active; the last caller wins. A source is an engine
+  /// component: once it is destroyed there is no source until another is set.
   void SetInputHandler(IInputHandler* inputHandler);
-  IInputHandler* InputHandler() const { return _inputHandler; }
+  IInputHandler* InputHandler() const { return _inputHandler.Get(); }
 
  protected:
   void Update() override;
 
  private:
-  IInputHandler* _inputHandler = nullptr;
-  Engine::Ref<Engine::Object> _handlerObject;  // the source's component, to notice its destruction
+  Engine::Ref<IInputHandler> _inputHandler;
 };
 
 }  // namespace Rustwind

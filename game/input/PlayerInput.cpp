@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/DuneUtils.h"
 #include "game/input/InputManager.h"
@@ -13,20 +14,42 @@ namespace Rustwind {
 
 using namespace Engine;
 
-FPSController* PlayerInput::Player() const { return _fpsController.Get(); }
+namespace {
+// The car's id for the seat log lines, which a scripted run reads.
+std::string CarLabel(const CarControllerV2* car) { return car ? car->UniqueId() : std::string("(no car)"); }
+}  // namespace
+
+FPSController* PlayerInput::Player() const {
+  Rebind();
+  return _fpsController.Get();
+}
+
+CarControllerV2* PlayerInput::CurrentCar() const {
+  CarInteractable* seat = _currentCarInteractable.Get();
+  return seat ? seat->Car() : nullptr;
+}
 
 void PlayerInput::Validate() {
   if (_initialized) return;
   _initialized = true;
-  auto all = FindObjectsOfType<FPSController>({.includeInactive = true, .sortByInstanceId = true});
-  if (!all.empty()) {
-    _fpsController = all.front();
-    _controller = all.front();
-  }
+  Rebind();
   if (InputManager* manager = InputManager::Instance()) {
     _inputToken = manager->OnInputEvent.Add([this](InputState s) { OnInput(s); });
     _subscribedManager = manager;
   }
+}
+
+void PlayerInput::Rebind(bool oncePerFrame) const {
+  if (_fpsController && _controller) return;
+  if (!_fpsController) {
+    // Each frame's input would search a scene without a player again: once a frame is enough.
+    if (oncePerFrame && _searchedFrame == Time::FrameCount()) return;
+    _searchedFrame = Time::FrameCount();
+    auto all = FindObjectsOfType<FPSController>({.includeInactive = true, .sortByInstanceId = true});
+    if (all.empty()) return;
+    _fpsController = all.front();
+  }
+  if (!_controller) _controller = _fpsController.Get();
 }
 
 void PlayerInput::OnDestroy() {
@@ -34,7 +57,8 @@ void PlayerInput::OnDestroy() {
 }
 
 void PlayerInput::OnInput(InputState state) {
-  if (_controller) _controller->HandleInput(state);
+  Rebind(true);
+  if (IInputProcess* controller = _controller.Get()) controller->HandleInput(state);
   if (state.QuitCar) SetSeat(nullptr);
   if (CarInteractable* seat = _currentCarInteractable.Get())
     if (CarControllerV2* car = seat->Car()) car->HandleInput(state);
@@ -81,6 +105,7 @@ void PlayerInput::SetToSeat(CarInteractable* seatInteractable) {
   // The hands take the wheel a moment later (they arrive with the player's presentation).
   DuneUtils::Invoke(this, [] {}, kSeatFollowUpDelay);
   player->SetCar(car);
+  Log::Info("[PlayerInput] Entered car {}", CarLabel(car));
   OnChangedState.Invoke();
 }
 
@@ -112,6 +137,7 @@ void PlayerInput::FreeFromSeat(CarInteractable* seatInteractable) {
   }, kSeatFollowUpDelay);
   player->ClearIgnore();
   player->SetCar(nullptr);
+  Log::Info("[PlayerInput] Left car {}", CarLabel(car));
   OnChangedState.Invoke();
 }
 

@@ -59,6 +59,10 @@ void CarConditionsV2::SetIsBrake(bool value) {
 void CarConditionsV2::SetIsStarted(bool value) {
   if (value == _isStarted) return;
   _isStarted = value;
+  if (value) {
+    const CarControllerV2* car = _controller.Get();
+    Log::Info("[CarConditionsV2] Engine started {}", car ? car->UniqueId() : std::string("(no car)"));
+  }
   OnStartedChanged.Invoke(value);
   OnChanged.Invoke(this);
 }

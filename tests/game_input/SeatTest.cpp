@@ -133,3 +133,56 @@ TEST(PlayerInput, LeavingOnFootOnlyReportsTheMissingSeat) {
   EXPECT_EQ(log.Count(LogLevel::Error, "[PlayerInput] Error in SetSeat: no seat was given"), 1);
   EXPECT_EQ(rig.changes, 0);
 }
+
+TEST(PlayerInput, AReplacedPlayerGetsTheInputAndTheDestroyedOneIsNeverCalled) {
+  SeatRig rig;
+  Destroy(rig.player->GetGameObject());
+  InputState walk;
+  walk.Move = {0, 1};
+  rig.source->queue.push_back(walk);
+  rig.Frames(1);  // a record with no player to walk: nothing is called
+
+  auto* p = rig.Make("Player 2");
+  p->GetTransform()->SetPosition({-5, 1, 4});
+  p->AddComponent<Rigidbody>()->SetFreezeRotation(true);
+  p->AddComponent<CapsuleCollider>();
+  auto* second = p->AddComponent<FPSController>();
+  rig.Frames(10);
+  ASSERT_EQ(rig.router->Player(), second);
+  const Vec3 from = second->GetTransform()->Position();
+  for (int i = 0; i < 30; ++i) rig.source->queue.push_back(walk);
+  rig.Frames(30);
+  EXPECT_GT(second->GetTransform()->Position().z - from.z, 1.0f);
+}
+
+TEST(PlayerInput, EnteringAndLeavingACarAreLoggedWithItsId) {
+  SeatRig rig;
+  rig.car->OverwriteUniqueId("test_car");
+  LogCapture log;
+  rig.router->SetSeat(rig.seat);
+  EXPECT_EQ(rig.router->CurrentCar(), rig.car);
+  EXPECT_EQ(log.Count(LogLevel::Info, "[PlayerInput] Entered car test_car"), 1);
+  rig.router->SetSeat(nullptr);
+  EXPECT_EQ(rig.router->CurrentCar(), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Info, "[PlayerInput] Left car test_car"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Info, "[PlayerInput] Entered car test_car"), 1);
+}
+
+TEST(InputManager, ASourceIsACallableComponentOrNone) {
+  SeatRig rig;
+  InputManager* manager = InputManager::Instance();
+  ASSERT_EQ(manager->InputHandler(), rig.source);
+  // Destroyed: no longer asked.
+  Destroy(rig.source);
+  rig.Frames(1);
+  EXPECT_EQ(manager->InputHandler(), nullptr);
+
+  // A source whose lifetime cannot be followed is refused.
+  struct Plain : IInputHandler {
+    InputState GetInput() override { return {}; }
+  } plain;
+  LogCapture log;
+  manager->SetInputHandler(&plain);
+  EXPECT_EQ(manager->InputHandler(), nullptr);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
