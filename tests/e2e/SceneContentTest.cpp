@@ -1,12 +1,25 @@
 // Both scenes of the build list load from their files without a content error,
-// and the game scene is put together so that the starting car and a
+// the managers every scene relies on answer once each whatever the order of
+// loads, and the game scene is put together so that the starting car and a
 // motorcycle drive.
 
+#include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/platform/analytics/AnalyticsSdk.h"
+#include "game/core/DontDestroy.h"
+#include "game/input/DesktopInput.h"
+#include "game/input/InputDetect.h"
+#include "game/input/InputManager.h"
 #include "game/input/PlayerInput.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/platform/AnalyticsIntegration.h"
+#include "game/platform/DunePluginAndroid.h"
+#include "game/platform/PlatformIntegration.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarStartInteraction.h"
 #include "game/player/FPSController.h"
@@ -65,6 +78,124 @@ TEST(SceneContent, MenuAndGameSceneLoadCleanAndTheGameSceneIsComplete) {
   EXPECT_NE(CarManager::Instance()->GetTemplateById("car"), nullptr);
   EXPECT_NE(CarManager::Instance()->GetTemplateById("bike"), nullptr);
 }
+
+// How many of T live in the loaded scenes, inactive ones included.
+template <class T>
+size_t Live() {
+  return FindObjectsOfType<T>({.includeInactive = true}).size();
+}
+
+// T::Instance() is the one T of the loaded scenes, and it lives in that scene.
+template <class T>
+void ExpectOneIn(Scene* scene) {
+  const std::string name = T::StaticType().Name();
+  auto all = FindObjectsOfType<T>({.includeInactive = true});
+  ASSERT_EQ(all.size(), 1u) << name;
+  EXPECT_EQ(T::Instance(), all.front()) << name;
+  EXPECT_EQ(all.front()->GetGameObject()->GetScene(), scene) << name;
+}
+
+// Each kept root and what it carries (its Transform aside): one kept manager each.
+std::map<std::string, std::vector<std::string>> KeptRoots(Scene* kept) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (GameObject* root : kept->RootObjects()) {
+    auto& types = out[root->Name()];
+    for (auto& c : root->Components())
+      if (c->GetType().Name() != "Transform") types.push_back(c->GetType().Name());
+    if (root->GetTransform()->ChildCount() > 0) types.push_back("children");
+  }
+  return out;
+}
+
+std::vector<std::string> RecordedEvents() {
+  std::vector<std::string> out;
+  std::istringstream in(ReadFile(Analytics::AnalyticsSdk::EventsFile()).value_or(""));
+  for (std::string line; std::getline(in, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("event")) out.push_back(j["event"].get<std::string>());
+  }
+  return out;
+}
+
+struct LoadOrder {
+  const char* name;
+  std::vector<int> scenes;
+};
+void PrintTo(const LoadOrder& order, std::ostream* os) { *os << order.name; }
+
+class SceneManagers : public ::testing::TestWithParam<LoadOrder> {
+ protected:
+  // A first launch on a new device: no settings, no events, SDK untouched.
+  void SetUp() override {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::DataFolder(), ec))
+      std::filesystem::remove_all(entry.path(), ec);
+    Settings::Reload();
+    Analytics::AnalyticsSdk::Get().Reset();
+    DunePluginAndroid::ForgetSaveData();
+  }
+};
+
+TEST_P(SceneManagers, EachSceneAnswersEveryManagerOnceAndTheFirstLaunchIsSentOnce) {
+  GameRun game;
+  ASSERT_TRUE(game.started);
+  const std::map<std::string, std::vector<std::string>> keptRoots = {
+      {"Analytics", {"DontDestroy", "AnalyticsIntegration"}},
+      {"CarManager", {"CarManager"}},
+      {"LocalizationManager", {"LocalizationManager"}},
+  };
+  for (int index : GetParam().scenes) {
+    SCOPED_TRACE(fmt::format("scene {}", index));
+    game.Load(index);
+    game.Frames(5);
+    Scene* active = game.runtime.Scenes().ActiveScene();
+    Scene* kept = game.runtime.Scenes().KeptScene();
+    ASSERT_EQ(active->BuildIndex(), index);
+
+    // Kept across loads: each manager on its own root, nothing else kept with it.
+    EXPECT_EQ(KeptRoots(kept), keptRoots);
+    ExpectOneIn<AnalyticsIntegration>(kept);
+    ExpectOneIn<LocalizationManager>(kept);
+    ExpectOneIn<DontDestroy>(kept);
+    ASSERT_NE(CarManager::Instance(), nullptr);
+    EXPECT_EQ(Live<CarManager>(), 1u);
+    // Whichever scene made the registry, it knows every car template.
+    EXPECT_NE(CarManager::Instance()->GetTemplateById("car"), nullptr);
+    EXPECT_NE(CarManager::Instance()->GetTemplateById("bike"), nullptr);
+    for (CarControllerV2* car : CarManager::Instance()->Controllers())
+      EXPECT_EQ(car->GetGameObject()->GetScene(), active) << car->UniqueId();
+
+    // Per scene: the platform layer, and in the game the input and the player.
+    ExpectOneIn<PlatformIntegration>(active);
+    EXPECT_NE(PlatformIntegration::Current(), nullptr);
+    LocalizationManager* words = LocalizationManager::Instance();
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->CurrentLanguage(), Language::English);
+    EXPECT_FALSE(words->Translate("fuel").empty());
+    if (index == 1) {
+      ExpectOneIn<InputManager>(active);
+      ExpectOneIn<PlayerInput>(active);
+      ExpectOneIn<FPSController>(active);
+      ExpectOneIn<SegmentSpawner>(active);
+      EXPECT_EQ(Live<InputDetect>(), 1u);
+      EXPECT_EQ(Live<DesktopInput>(), 1u);
+      ASSERT_TRUE(InputManager::Instance() && PlayerInput::Instance());
+      EXPECT_NE(InputManager::Instance()->InputHandler(), nullptr);
+      EXPECT_EQ(PlayerInput::Instance()->Player(), FPSController::Instance());
+    } else {
+      EXPECT_EQ(Live<InputManager>() + Live<PlayerInput>() + Live<FPSController>() + Live<SegmentSpawner>(), 0u);
+    }
+  }
+  EXPECT_EQ(RecordedEvents(), std::vector<std::string>{AnalyticsIntegration::kFirstLaunchEvent});
+  EXPECT_EQ(Settings::GetInt(AnalyticsIntegration::kFirstSessionKey), 1);
+  EXPECT_EQ(Analytics::AnalyticsSdk::Get().InitializeCount(), 1) << "the analytics back end is set up once a run";
+  EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SceneManagers,
+                         ::testing::Values(LoadOrder{"Menu", {0}}, LoadOrder{"Game", {1}},
+                                           LoadOrder{"MenuGameMenu", {0, 1, 0}}, LoadOrder{"GameMenuGame", {1, 0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneContent, TheStartingCarSettlesOnTheRoadAndDrivesUnderThrottle) {
   GameRun game;
