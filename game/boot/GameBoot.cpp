@@ -1,6 +1,8 @@
 #include "game/boot/GameBoot.h"
 
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -28,6 +30,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/boot/AutoDriver.h"
+#include "game/boot/SoakProbe.h"
 #include "game/core/DontDestroy.h"
 #include "game/input/DesktopInput.h"
 #include "game/input/InputDetect.h"
@@ -38,6 +42,7 @@
 #include "game/player/FPSController.h"
 #include "game/player/PlayerComponents.h"
 #include "game/vehicle/CarBrakeInteraction.h"
+#include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarManager.h"
@@ -56,7 +61,7 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<AudioSource, AudioListener>();
   RegisterComponentTypes<UI::Canvas, UI::CanvasScaler, UI::CanvasGroup, UI::RectTransform, UI::Image, UI::Text,
                          UI::Button, UI::Slider, UI::EventSystem, UI::RectMask>();
-  RegisterComponentTypes<DontDestroy, Segment, SegmentSpawner, CollectionSpawner>();
+  RegisterComponentTypes<DontDestroy, Segment, SegmentSpawner, CollectionSpawner, AutoDriver, SoakProbe>();
   RegisterComponentTypes<InputManager, PlayerInput, InputDetect, DesktopInput>();
   RegisterVehicleComponents();
   RegisterPlayerComponents();
@@ -124,6 +129,44 @@ void GameBoot::RegisterConsoleCommands(DevConsole& console) {
                      if (auto* lever = car->GetGameObject()->GetComponentInChildren<CarBrakeInteraction>()) lever->OnClick();
                      else Log::Warning("parkbrake: {} has no parking brake", car->GetGameObject()->Name());
                    }));
+  console.Register("refuel", "Fill the tank of the nearest car", onNearest("refuel", [](CarControllerV2* car) {
+                     if (CarConditionsV2* c = car->Conditions()) c->Fuel = CarConditionsV2::kMaxFuel;
+                   }));
+  console.Register("autodrive", "Hold the car in its lane at KMH (off: hand the wheel back)", [](std::string_view arg) {
+    for (AutoDriver* driver : FindObjectsOfType<AutoDriver>()) Destroy(driver->GetGameObject());
+    if (arg == "off") return;
+    float kmh = 102;
+    if (!arg.empty()) {
+      const std::string text(arg);
+      char* end = nullptr;
+      kmh = std::strtof(text.c_str(), &end);
+      if (end == text.c_str() || kmh <= 0) {
+        Log::Warning("autodrive: give a speed in km/h or off, not \"{}\"", text);
+        return;
+      }
+    }
+    PlayerInput* router = PlayerInput::Instance();
+    CarInteractable* seat = router ? router->CurrentSeat() : nullptr;
+    CarControllerV2* car = seat ? seat->Car() : nullptr;
+    GameObject* go = GameObject::Create("AutoDriver");
+    go->SetActive(false);
+    auto* driver = go->AddComponent<AutoDriver>();
+    driver->TargetSpeedKmh = kmh;
+    if (car) driver->LaneZ = car->GetTransform()->Position().z;
+    go->SetActive(true);
+  });
+  console.Register("soakstats", "Log a stats line every SECONDS of game time (default 60)", [](std::string_view arg) {
+    const std::string text(arg);
+    const float seconds = text.empty() ? 60.0f : std::strtof(text.c_str(), nullptr);
+    if (!(seconds > 0)) {
+      Log::Warning("soakstats: give an interval in seconds, not \"{}\"", text);
+      return;
+    }
+    GameObject* go = GameObject::Create("SoakProbe");
+    go->SetActive(false);
+    go->AddComponent<SoakProbe>()->Interval = seconds;
+    go->SetActive(true);
+  });
 }
 
 }  // namespace Rustwind

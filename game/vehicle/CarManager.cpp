@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/physics/Rigidbody.h"
+#include "game/input/PlayerInput.h"
+#include "game/player/FPSController.h"
+#include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
+#include "game/vehicle/CarInteractable.h"
 
 namespace Rustwind {
 
@@ -38,7 +43,7 @@ void CarManager::Unregister(CarControllerV2* car) {
   std::erase_if(controllers, [car](const Ref<CarControllerV2>& c) { return c.Get() == car || !c; });
 }
 
-CarControllerV2* CarManager::GetById(const std::string& id) const {
+CarControllerV2* CarManager::GetById(const std::string& id) {
   for (const auto& c : controllers) {
     CarControllerV2* car = c.Get();
     if (car && car->UniqueId() == id) {
@@ -46,8 +51,91 @@ CarControllerV2* CarManager::GetById(const std::string& id) const {
       return car;
     }
   }
+  if (_parked.count(id)) {
+    Log::Info("[CarManager] GetById: found " + id);
+    return Unpark(id);
+  }
   Log::Info("[CarManager] GetById: NOT found " + id);
   return nullptr;
+}
+
+void CarManager::Update() {
+  FPSController* player = FPSController::Instance();
+  if (!player) return;
+  const Vec3 at = player->GetTransform()->Position();
+  PlayerInput* router = PlayerInput::Instance();
+  const CarInteractable* seat = router ? router->CurrentSeat() : nullptr;
+  const CarControllerV2* seated = seat ? seat->Car() : nullptr;
+
+  // Live cars are only those near the player, so this pass stays short.
+  std::vector<CarControllerV2*> far;
+  for (const auto& c : controllers) {
+    CarControllerV2* car = c.Get();
+    if (!car || car == seated) continue;
+    const Rigidbody* body = car->Body();
+    if (!body || !body->IsKinematic()) continue;  // only frozen cars, which nothing moves
+    if (glm::distance(car->GetTransform()->Position(), at) > kParkDistance) far.push_back(car);
+  }
+  for (CarControllerV2* car : far) Park(car);
+
+  // Parked cars near the player along the road, found through the index by x.
+  std::vector<std::string> near;
+  for (auto it = _parkedByX.lower_bound(at.x - kUnparkDistance);
+       it != _parkedByX.end() && it->first <= at.x + kUnparkDistance; ++it) {
+    const YG::CarSaveData& record = _parked.at(it->second);
+    if (glm::distance(record.Data.ObjectData.Position, at) <= kUnparkDistance) near.push_back(it->second);
+  }
+  for (const std::string& id : near) Unpark(id);
+}
+
+bool CarManager::Park(CarControllerV2* car) {
+  if (!car) return false;
+  auto entry = _templateRegistry.find(car->TemplateId);
+  GameObject* carTemplate = entry == _templateRegistry.end() ? nullptr : entry->second.Get();
+  if (!carTemplate) return false;
+  // The record holds pose and fuel only: a car whose installed conditions are
+  // not its template's would come back different, so it stays (frozen).
+  const CarConditionsV2* now = car->Conditions();
+  const auto* original = carTemplate->GetComponent<CarConditionsV2>();
+  if (!now || !original) return false;
+  std::vector<CarCondition> a = now->Conditions(), b = original->Conditions();
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  if (a != b) return false;
+  YG::CarSaveData record{car->UniqueId(), car->TemplateId, car->GetData()};
+  const float x = record.Data.ObjectData.Position.x;
+  const std::string id = record.UniqueId;
+  Unregister(car);
+  Destroy(car->GetGameObject());
+  _parked[id] = std::move(record);
+  _parkedByX.emplace(x, id);
+  return true;
+}
+
+CarControllerV2* CarManager::Unpark(const std::string& id) {
+  auto found = _parked.find(id);
+  if (found == _parked.end()) return nullptr;
+  const YG::CarSaveData record = std::move(found->second);
+  _parked.erase(found);
+  const float x = record.Data.ObjectData.Position.x;
+  for (auto [it, end] = _parkedByX.equal_range(x); it != end; ++it)
+    if (it->second == id) {
+      _parkedByX.erase(it);
+      break;
+    }
+
+  GameObject* carTemplate = GetTemplateById(record.PrefabId);
+  if (!carTemplate) return nullptr;
+  const YG::ObjectData& pose = record.Data.ObjectData;
+  GameObject* copy = Instantiate(carTemplate, pose.Position, Quat(1, 0, 0, 0));  // SetData turns it
+  CarControllerV2* car = copy ? copy->GetComponent<CarControllerV2>() : nullptr;
+  if (!car) return nullptr;
+  car->OverwriteUniqueId(record.UniqueId);
+  Register(car);
+  car->SetData(record.Data);
+  // Frozen as it was left, until the player comes close.
+  if (Rigidbody* body = car->Body()) body->SetIsKinematic(true);
+  return car;
 }
 
 GameObject* CarManager::GetTemplateById(const std::string& id) const {

@@ -6,13 +6,14 @@
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarManager.h"
+#include "game/vehicle/CarRotationFix.h"
 #include "game/vehicle/CarStartInteraction.h"
 
 namespace Rustwind {
 
 void RegisterVehicleComponents() {
   Engine::RegisterComponentTypes<CarManager, CarControllerV2, CarConditionsV2, CarInteractable, CarStartInteraction,
-                                 CarBrakeInteraction>();
+                                 CarBrakeInteraction, CarRotationFix>();
 }
 
 }  // namespace Rustwind

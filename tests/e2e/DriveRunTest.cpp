@@ -229,11 +229,18 @@ TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
   EXPECT_EQ(maxMissingWhileRunning, 0);
   EXPECT_GE(released, 40);
 
-  // One motorcycle per motorcycle cell, registered under its cell's id.
+  // One motorcycle per motorcycle cell, registered under its cell's id: live
+  // near the player, parked as a record once left far behind.
   ASSERT_TRUE(bikeCells.count(10) && bikeCells.count(30));
   std::map<std::string, int> bikes;
   for (CarControllerV2* c : CarManager::Instance()->Controllers())
     if (c->UniqueId().starts_with("bike_")) ++bikes[c->UniqueId()];
+  for (const auto& [id, record] : CarManager::Instance()->ParkedCars()) {
+    EXPECT_EQ(record.UniqueId, id);
+    EXPECT_EQ(record.PrefabId, "bike");
+    if (id.starts_with("bike_")) ++bikes[id];
+  }
+  EXPECT_GE(CarManager::Instance()->ParkedCars().size(), bikeCells.size() - 1) << "the bikes left behind are parked";
   for (int x : bikeCells) EXPECT_EQ(bikes[fmt::format("bike_{}_0", x)], 1) << x;
   EXPECT_EQ(bikes.size(), bikeCells.size());
 

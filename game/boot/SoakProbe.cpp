@@ -1,0 +1,79 @@
+#include "game/boot/SoakProbe.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/player/FPSController.h"
+
+namespace Rustwind {
+
+using namespace Engine;
+
+namespace {
+
+float PlayerX() {
+  FPSController* player = FPSController::Instance();
+  return player ? player->GetTransform()->Position().x : 0.0f;
+}
+
+// The value below which the given share of the sorted samples lies.
+float Quantile(std::vector<float>& sorted, float q) {
+  if (sorted.empty()) return 0;
+  const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<float>(sorted.size())));
+  return sorted[i];
+}
+
+}  // namespace
+
+double SoakProbe::ResidentMegabytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  if (read != 2) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void SoakProbe::Start() {
+  _lastFrame = Clock::now();
+  _startX = PlayerX();
+  _frameMs.reserve(8192);
+}
+
+void SoakProbe::Update() {
+  // Frame to frame wall time: in a headless run that is the whole frame's work.
+  const Clock::time_point now = Clock::now();
+  _frameMs.push_back(std::chrono::duration<float, std::milli>(now - _lastFrame).count());
+  _lastFrame = now;
+  _elapsed += Time::DeltaTime();
+  _total += Time::DeltaTime();
+  if (_elapsed < Interval) return;
+  Report();
+  _elapsed = 0;
+  _frameMs.clear();
+  _lastFrame = Clock::now();  // the report's own time is not a frame's
+}
+
+void SoakProbe::Report() {
+  size_t objects = 0;
+  for (Scene* scene : Runtime::Get().Scenes().LoadedScenes()) objects += scene->AllObjects().size();
+  int bodies = 0, simulated = 0;
+  for (Rigidbody* body : FindObjectsOfType<Rigidbody>()) {
+    ++bodies;
+    if (!body->IsKinematic()) ++simulated;
+  }
+  std::sort(_frameMs.begin(), _frameMs.end());
+  Log::Info(fmt::format(
+      "stats t_s={:.0f} distance_m={:.0f} rss_mb={:.2f} objects={} bodies={} simulated={} frames={} "
+      "frame_ms_median={:.4f} frame_ms_p99={:.4f} frame_ms_max={:.4f}",
+      _total, PlayerX() - _startX, ResidentMegabytes(), objects, bodies, simulated, _frameMs.size(),
+      Quantile(_frameMs, 0.5f), Quantile(_frameMs, 0.99f), _frameMs.empty() ? 0.0f : _frameMs.back()));
+}
+
+}  // namespace Rustwind

@@ -1,0 +1,38 @@
+#pragma once
+// A developer's gauge for long runs: every interval of game time it logs one
+// "stats" line with the distance driven, resident memory, object and body
+// counts and the wall time of the frames in that interval.
+
+#include <chrono>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace Rustwind {
+
+class SoakProbe : public Engine::Component {
+  RW_COMPONENT(SoakProbe)
+ public:
+  float Interval = 60;  ///< game seconds between lines
+
+  static void Reflect(Engine::FieldList<SoakProbe>& f) { f.Add("Interval", &SoakProbe::Interval); }
+
+  /// Resident memory of this process (MB), 0 where it cannot be read.
+  static double ResidentMegabytes();
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Report();
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point _lastFrame;
+  std::vector<float> _frameMs;
+  float _elapsed = 0;
+  float _total = 0;
+  float _startX = 0;
+};
+
+}  // namespace Rustwind

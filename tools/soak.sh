@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A long unattended drive: the release game runs headless for MINUTES of game
+# time with the car held in its lane at SPEED km/h and its tank topped up,
+# logging a stats line every game minute. Prints the table, then one line for
+# scripts:
+#   soak minutes=M distance_km=D rss_start_mb=A rss_end_mb=B median_first_ms=X
+#        median_last_ms=Y p99_first_ms=P p99_last_ms=Q
+# Usage: bash tools/soak.sh MINUTES [SPEED_KMH]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes=${1:?usage: bash tools/soak.sh MINUTES [SPEED_KMH]}
+speed=${2:-102}
+case "$minutes" in ''|*[!0-9]*) echo "soak: MINUTES must be a whole number" >&2; exit 2 ;; esac
+[ "$minutes" -ge 1 ] || { echo "soak: MINUTES must be at least 1" >&2; exit 2; }
+
+bash tools/setup.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-release -j "$(nproc)" --target rustwind >/dev/null
+
+fps=60
+frames=$(( minutes * 60 * fps + 120 ))
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+{
+  echo "# sit in the starting car, start it and let the driver take the wheel"
+  echo "30 console seat"
+  echo "40 console ignition"
+  echo "50 console autodrive $speed"
+  echo "60 console soakstats 60"
+  # Fuel is not what this run measures: top the tank up every 50 s.
+  for (( f = 3000; f < frames; f += 3000 )); do echo "$f console refuel"; done
+} > "$work/drive.txt"
+
+log="$work/soak.log"
+./build-release/app/rustwind --headless --frames "$frames" --dt "$(awk "BEGIN{print 1/$fps}")" \
+  --data-dir "$work/data" --input-script "$work/drive.txt" > "$log" 2>&1 || {
+  echo "soak: the game failed; its last lines:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+}
+
+grep -o 'stats t_s=.*' "$log" | awk -v minutes="$minutes" '
+  function field(name,   i, kv) {
+    for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == name) return kv[2] }
+    return ""
+  }
+  BEGIN {
+    printf "%6s %11s %8s %8s %7s %9s %10s %9s %9s\n", "minute", "distance_km", "rss_mb", "objects", "bodies", "simulated", "median_ms", "p99_ms", "max_ms"
+  }
+  {
+    ++n
+    d = field("distance_m") / 1000; rss = field("rss_mb"); med = field("frame_ms_median"); p99 = field("frame_ms_p99")
+    printf "%6d %11.1f %8.2f %8d %7d %9d %10.4f %9.4f %9.4f\n", n, d, rss, field("objects"), field("bodies"), field("simulated"), med, p99, field("frame_ms_max")
+    if (n == 1) { rss0 = rss; med0 = med; p990 = p99 }
+    rss1 = rss; med1 = med; p991 = p99; dist = d
+  }
+  END {
+    if (n == 0) { print "soak: the game logged no stats" > "/dev/stderr"; exit 1 }
+    printf "soak minutes=%d distance_km=%.1f rss_start_mb=%.2f rss_end_mb=%.2f median_first_ms=%.4f median_last_ms=%.4f p99_first_ms=%.4f p99_last_ms=%.4f\n", minutes, dist, rss0, rss1, med0, med1, p990, p991
+  }'
