@@ -1,11 +1,16 @@
-// The real content: nothing that moves starts inside a collider. A motorcycle
-// at a segment's spawn point, a loose body of a segment, and the cars, player
-// and loose bodies of a scene (with every segment template the scene can
-// stream around them) must start clear of every other solid collider, static
-// or dynamic; only resting contact with the ground is allowed.
+// The real content: nothing that moves starts inside a collider, and the road's
+// furniture meets at every segment edge.
+//
+// A motorcycle at a segment's spawn point, a loose body of a segment, and the
+// cars, player and loose bodies of a scene (with every segment template the
+// scene can stream around them) must start clear of every other solid
+// collider, static or dynamic; only resting contact with the ground is allowed.
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshFilter.h"
 #include "game/world/Segment.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
@@ -110,14 +116,13 @@ std::vector<std::string> SegmentTemplateFiles() {
   return files;
 }
 
-// The spawner's motorcycle template named in the game scene's file.
-std::string MotorcycleOfTheGameScene() {
-  const nlohmann::json* scene = AssetDatabase::Get().LoadJson("scenes/game.json");
-  if (!scene) return "";
-  for (const auto& object : scene->value("objects", nlohmann::json::array()))
-    for (const auto& component : object.value("components", nlohmann::json::array()))
-      if (component.value("type", "") == "SegmentSpawner") return component.value("bikeTemplate", "");
-  return "";
+// The segment spawner's entry in the game scene's file, or an empty object.
+nlohmann::json SpawnerOfTheGameScene() {
+  if (const nlohmann::json* scene = AssetDatabase::Get().LoadJson("scenes/game.json"))
+    for (const auto& object : scene->value("objects", nlohmann::json::array()))
+      for (const auto& component : object.value("components", nlohmann::json::array()))
+        if (component.value("type", "") == "SegmentSpawner") return component;
+  return nlohmann::json::object();
 }
 
 GameObject* Place(const GameObject* original, Vec3 position, Quat rotation) {
@@ -175,7 +180,7 @@ TEST(ContentPlacement, NoMotorcycleOrLooseBodyOfASegmentStartsInsideACollider) {
   ASSERT_TRUE(game.started);
   // The motorcycle the game scene streams, read from its file: the segments are
   // checked on their own, in an empty scene.
-  const GameObject* bike = AssetDatabase::Get().LoadTemplate(MotorcycleOfTheGameScene());
+  const GameObject* bike = AssetDatabase::Get().LoadTemplate(SpawnerOfTheGameScene().value("bikeTemplate", ""));
   ASSERT_NE(bike, nullptr);
 
   const std::vector<std::string> files = SegmentTemplateFiles();
@@ -248,6 +253,90 @@ TEST(ContentPlacement, NoCarPlayerOrLooseBodyOfASceneStartsInsideACollider) {
     if (index == 1) {
       EXPECT_GE(bodies.size(), 2u) << "the player and the starting car";
     }
+  }
+  EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
+}
+
+// The world box around every mesh of o's hierarchy.
+Bounds MeshBoundsOf(GameObject* o) {
+  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (MeshFilter* filter : o->GetComponentsInChildren<MeshFilter>(true)) {
+    const std::shared_ptr<Mesh>& mesh = filter->GetMesh();
+    if (!mesh) continue;
+    const Bounds local = mesh->GetBounds();
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 sign((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
+      const Vec3 p = filter->GetTransform()->TransformPoint(local.center + sign * local.extents);
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+  }
+  return Bounds::MinMax(lo, hi);
+}
+
+bool Contains(const Bounds& b, const Vec3& p, float margin) {
+  return glm::all(glm::lessThanEqual(glm::abs(p - b.center), b.extents + margin));
+}
+
+void Collect(GameObject* o, const std::string& name, std::vector<GameObject*>& out) {
+  if (o->Name() == name) out.push_back(o);
+  for (Transform* child : o->GetTransform()->Children()) Collect(child->GetGameObject(), name, out);
+}
+
+// Power lines: every wire ends on a pole, and every segment template has the
+// same poles, with the same wires ending on them, on both of its edges, so that
+// any two templates side by side continue each other's line.
+TEST(ContentPlacement, EverySegmentsPowerLineMeetsItsNeighboursAtBothEdges) {
+  GameRun game;
+  const float half = SpawnerOfTheGameScene().value("_segmentSize", 0) * 0.5f;
+  ASSERT_GT(half, 0);
+  constexpr float kOnPole = 0.05f;  // how near a wire's end must be to a pole (m)
+
+  // Per edge: the lateral offset (cm) of each edge pole and how many wire ends it holds.
+  using Edge = std::map<int, int>;
+  std::optional<Edge> reference;
+  for (const std::string& file : SegmentTemplateFiles()) {
+    SCOPED_TRACE(file);
+    GameObject* original = AssetDatabase::Get().LoadTemplate(file);
+    ASSERT_NE(original, nullptr);
+    GameObject* segment = Place(original, Vec3(0), original->GetTransform()->Rotation());
+    const Transform* root = segment->GetTransform();
+    std::vector<GameObject*> poles, wires;
+    Collect(segment, "Pole", poles);
+    Collect(segment, "Wire", wires);
+
+    Edge left, right;
+    std::vector<Bounds> poleBounds;
+    for (GameObject* pole : poles) {
+      poleBounds.push_back(MeshBoundsOf(pole));
+      const Vec3 at = root->InverseTransformPoint(pole->GetTransform()->Position());
+      const int lateral = static_cast<int>(std::lround(at.z * 100));
+      if (std::abs(at.x + half) < 0.01f) left[lateral] += 0;
+      if (std::abs(at.x - half) < 0.01f) right[lateral] += 0;
+    }
+    for (GameObject* wire : wires) {
+      const Bounds b = MeshBoundsOf(wire);
+      const int axis = b.extents.x >= b.extents.z ? 0 : 2;  // wires run level, along their length
+      for (float side : {-1.0f, 1.0f}) {
+        Vec3 end = b.center;
+        end[axis] += side * b.extents[axis];
+        bool held = false;
+        for (size_t i = 0; i < poles.size() && !held; ++i) {
+          if (!Contains(poleBounds[i], end, kOnPole)) continue;
+          held = true;
+          const Vec3 at = root->InverseTransformPoint(poles[i]->GetTransform()->Position());
+          const int lateral = static_cast<int>(std::lround(at.z * 100));
+          if (std::abs(at.x + half) < 0.01f) ++left[lateral];
+          if (std::abs(at.x - half) < 0.01f) ++right[lateral];
+        }
+        EXPECT_TRUE(held) << PathOf(wire) << " ends in mid-air at (" << end.x << ", " << end.y << ", " << end.z << ")";
+      }
+    }
+    EXPECT_FALSE(left.empty()) << "no pole on the left edge (x = " << -half << ")";
+    EXPECT_EQ(left, right) << "the two edges differ";
+    if (!reference) reference = left;
+    EXPECT_EQ(left, *reference) << "differs from " << SegmentTemplateFiles().front();
+    DestroyImmediate(segment);
   }
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }
