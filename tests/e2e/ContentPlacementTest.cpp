@@ -5,7 +5,10 @@
 // cars, player and loose bodies of a scene (with every segment template the
 // scene can stream around them) must start clear of every other solid
 // collider, static or dynamic; only resting contact with the ground is allowed.
+// Every wire of a segment ends on a pole, and every segment template has the
+// same poles and wires on both edges, so any two of them side by side meet.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
