@@ -72,8 +72,12 @@ int DuneUtils::GetRandomWeightedIndex(std::span<const float> weights) {
 }
 
 int DuneUtils::PickOne(std::span<const float> prob) {
-  if (prob.empty()) return -1;  // nothing to pick from
-  float r = Random::Value();
+  if (prob.empty()) return -1;  // nothing to pick from, and nothing drawn
+  return PickOne(prob, Random::Value());
+}
+
+int DuneUtils::PickOne(std::span<const float> prob, float r) {
+  if (prob.empty()) return -1;
   int index = -1;
   while (r > 0) {
     if (index + 1 >= static_cast<int>(prob.size())) break;  // ran out: the last index

@@ -39,8 +39,11 @@ class DuneUtils {
   // Weighted random index; -1 for no weights or no usable weight. An infinite
   // weight wins at once.
   static int GetRandomWeightedIndex(std::span<const float> weights);
-  // Cumulative-probability pick.
+  // Cumulative-probability pick with one draw of the engine random.
   static int PickOne(std::span<const float> prob);
+  // The same pick for a given draw r in [0, 1]: subtracts entries from r until
+  // it reaches 0; r = 0 gives 0, running out gives the last index, no entries -1.
+  static int PickOne(std::span<const float> prob, float r);
 
   // Null when the file is missing or does not decode.
   static std::shared_ptr<Engine::Texture2D> LoadTexture(const std::string& filePath);

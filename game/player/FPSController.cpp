@@ -139,9 +139,25 @@ void FPSController::FixedUpdate() {
 }
 
 void FPSController::GroundCheck() {
-  RaycastHit hit;
-  _isGrounded = Physics::Raycast(_transform->Position(), -Math::kUp, hit, _entityHeight * 0.5f, _groundMask);
-  _groundHitInfo = hit;
+  // The ray starts inside the player's own body, and a cast from inside can
+  // report that body at distance 0 (near the apex of a jump), which would let
+  // the player jump again in mid-air. Own colliders never count as ground,
+  // whichever layers the mask takes in.
+  _groundHitInfo = RaycastHit{};
+  _isGrounded = false;
+  for (RaycastHit& hit : Physics::RaycastAll(_transform->Position(), -Math::kUp, _entityHeight * 0.5f, _groundMask)) {
+    if (IsOwnCollider(hit.collider.Get())) continue;
+    _groundHitInfo = hit;
+    _isGrounded = true;
+    return;
+  }
+}
+
+bool FPSController::IsOwnCollider(const Engine::Collider* collider) const {
+  if (!collider) return false;
+  Rigidbody* body = _body.Get();
+  if (body && collider->AttachedRigidbody() == body) return true;
+  return collider->GetTransform()->IsChildOf(_transform);
 }
 
 void FPSController::Move() {

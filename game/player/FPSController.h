@@ -98,6 +98,8 @@ class FPSController : public SceneSingleton<FPSController>,
   void ReadSensitivity();
   void ApplyDeathRule();
   void GroundCheck();
+  // A collider of the player's own body or hierarchy.
+  bool IsOwnCollider(const Engine::Collider* collider) const;
   void Move();
 
   uint32_t _groundMask = Engine::Layers::kDefaultRaycastLayers;

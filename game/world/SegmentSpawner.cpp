@@ -13,6 +13,12 @@ namespace Rustwind {
 using namespace Engine;
 
 void SegmentSpawner::Awake() {
+  // The cell size divides world positions; a size of 0 or less from content is
+  // refused rather than dividing by zero.
+  if (_segmentSize <= 0) {
+    Log::Error("[SegmentSpawner] _segmentSize {} is not a positive size; keeping {}", _segmentSize, kDefaultSegmentSize);
+    _segmentSize = kDefaultSegmentSize;
+  }
   for (SegmentGroup& g : _segmentGroups) {
     g.SpawnInterval = RoundDoSegmentSize(g.SpawnInterval);
     g.SpawnIntervalOffset = RoundDoSegmentSize(g.SpawnIntervalOffset);

@@ -23,7 +23,9 @@ class SegmentSpawner : public SceneSingleton<SegmentSpawner> {
 
   std::vector<Engine::Ref<Segment>> _segments;  ///< default templates
   std::vector<SegmentGroup> _segmentGroups;
-  int _segmentSize = 50;      ///< cell edge in world units
+  static constexpr int kDefaultSegmentSize = 50;
+
+  int _segmentSize = kDefaultSegmentSize;  ///< cell edge in world units, positive
   int _preloadDistance = 2;   ///< cells kept on each side of the target's cell
   Engine::Ref<Engine::Transform> _target;
   Engine::Ref<Engine::Transform> _sParent;

@@ -52,14 +52,41 @@ TEST(DuneUtils, WeightedIndexFollowsTheWeights) {
   EXPECT_NEAR(ones / 4000.0, 0.75, 0.03);
 }
 
-TEST(DuneUtils, PickOneStaysInsideTheArray) {
-  const std::vector<float> small{0.1f, 0.1f};  // sums below 1: overflow lands on the last
-  Random::InitState(3);
-  for (int i = 0; i < 200; ++i) {
-    const int k = DuneUtils::PickOne(small);
-    EXPECT_TRUE(k == 0 || k == 1);
+TEST(DuneUtils, PickOneFollowsTheCumulativeRuleForKnownDraws) {
+  // Entries are binary fractions, so every subtraction is exact.
+  struct Case {
+    std::vector<float> prob;
+    float r;
+    int index;
+  } cases[] = {
+      {{0.25f, 0.25f, 0.5f}, 0.0f, 0},        // r = 0: the start index -1 is raised to 0
+      {{0.25f, 0.25f, 0.5f}, 0.125f, 0},
+      {{0.25f, 0.25f, 0.5f}, 0.25f, 0},       // reaching 0 exactly stops on that entry
+      {{0.25f, 0.25f, 0.5f}, 0.375f, 1},
+      {{0.25f, 0.25f, 0.5f}, 0.5f, 1},
+      {{0.25f, 0.25f, 0.5f}, 0.625f, 2},
+      {{0.25f, 0.25f, 0.5f}, 1.0f, 2},        // r = 1 uses up the whole sum on the last entry
+      {{0.125f, 0.125f}, 1.0f, 1},            // sum below 1: running out gives the last index
+      {{0.125f, 0.125f}, 0.0625f, 0},
+      {{0.0f, 0.5f, 0.5f}, 0.0f, 0},          // even a zero entry, when r is 0
+      {{0.0f, 0.5f, 0.5f}, 0.0625f, 1},       // otherwise a zero entry is passed over
+      {{0.5f, 0.25f, 0.25f}, 1.0f, 2},
+      {{1.0f}, 1.0f, 0},
+      {{}, 0.5f, -1},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(DuneUtils::PickOne(k.prob, k.r), k.index) << "r = " << k.r << ", " << k.prob.size() << " entries";
+
+  // The drawing form takes exactly one engine draw and applies the same rule to it.
+  const std::vector<float> prob{0.25f, 0.25f, 0.5f};
+  for (uint64_t seed = 1; seed <= 50; ++seed) {
+    Random::InitState(seed);
+    const float r = Random::Value();
+    const float next = Random::Value();
+    Random::InitState(seed);
+    EXPECT_EQ(DuneUtils::PickOne(prob), DuneUtils::PickOne(prob, r)) << "seed " << seed;
+    EXPECT_EQ(Random::Value(), next) << "seed " << seed;
   }
-  EXPECT_EQ(DuneUtils::PickOne({}), -1);
 }
 
 TEST(DuneUtils, InvokeDiesWithItsHost) {

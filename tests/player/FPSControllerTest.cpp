@@ -2,6 +2,8 @@
 // restore, the health contract and death rule, sensitivity, look and the
 // autosave request.
 
+#include <cmath>
+
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
@@ -198,7 +200,8 @@ TEST_F(StoredZeroSensitivity, IsRaisedToTheMinimumAtStartButNotByLaterLoads) {
 }
 
 TEST_F(FPSControllerTest, LookIsScaledClampedInPitchAndSeatedInputIgnoresMoveAndJump) {
-  FPSController* p = MakePlayer(false);
+  MakeFloor();
+  FPSController* p = MakePlayer(true);
   p->SetSensitivity(2);
   p->HandleInput(InputState{.Look = {10, 1000}});
   w.Frames(1);
@@ -208,13 +211,26 @@ TEST_F(FPSControllerTest, LookIsScaledClampedInPitchAndSeatedInputIgnoresMoveAnd
   w.Frames(1);
   EXPECT_FLOAT_EQ(p->Pitch(), 75);
   EXPECT_NEAR(p->Camera()->GetTransform()->LocalEulerAngles().x, 75, 1e-3);
+  p->HandleInput(InputState{});
+  w.Frames(30);  // settle on the floor
+  ASSERT_TRUE(p->IsGrounded());
 
+  // Seated (the flag alone, the body still dynamic): neither a step nor a jump.
   p->IsInCar = true;
+  const Vec3 before = p->GetTransform()->Position();
   p->HandleInput(InputState{.Move = {0, 1}, .JumpInvoke = true, .Sprint = true});
   EXPECT_TRUE(p->IsSprinting());  // sprint is read in a car as well
-  const Vec3 before = p->GetTransform()->Position();
   w.Frames(5);
-  EXPECT_EQ(p->GetTransform()->Position(), before);
+  EXPECT_NEAR(p->Body()->Velocity().y, 0, 0.05f);
+  EXPECT_LT(glm::distance(p->GetTransform()->Position(), before), 0.01f);
+  EXPECT_TRUE(p->IsGrounded());
+
+  // On foot the same record jumps and walks: the ground was there all along.
+  p->IsInCar = false;
+  p->HandleInput(InputState{.Move = {0, 1}, .JumpInvoke = true});
+  w.Frames(1);
+  EXPECT_NEAR(p->Body()->Velocity().y, std::sqrt(2 * 9.81f * 2), 0.3f);
+  EXPECT_GT(glm::length(Vec2(p->Body()->Velocity().x, p->Body()->Velocity().z)), 1.0f);
 }
 
 TEST_F(FPSControllerTest, SeatedTheBodyTurnsWithTheCarPivotAndWithoutOneWithTheWorld) {

@@ -96,5 +96,41 @@ TEST_F(PlayerMovementTest, JumpReachesItsHeightAndAJumpPressedInTheAirIsLost) {
   EXPECT_NEAR(player->GetTransform()->Position().y, y0, 0.05f);  // landed once, no second jump
 }
 
+// Pressing jump every 8 frames must not climb: only the floor counts as ground,
+// never the player's own capsule, whichever layers the scene's mask takes in.
+// Frames shorter than the physics step with interpolation, as the game runs.
+TEST_F(PlayerMovementTest, RepeatedJumpsNeverClimbWhateverTheGroundMaskSees) {
+  struct Case {
+    const char* name;
+    int layer;
+    uint32_t mask;
+  } cases[] = {
+      {"own layer outside the mask", kPlayerLayer, 1u << Layers::kDefault},
+      {"the game scene: default layer, default mask", Layers::kDefault, Layers::kDefaultRaycastLayers},
+      {"every layer", kPlayerLayer, Layers::kAllLayers},
+  };
+  player->Body()->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  const Vec3 start(-1, 1, -14);  // where the game scene puts the player
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    player->GetGameObject()->SetLayer(k.layer);
+    player->SetGroundMask(k.mask);
+    player->GetTransform()->SetPosition(start);
+    player->Body()->SetVelocity(Vec3(0));
+    w.Frames(30, 0.02f);
+    ASSERT_TRUE(player->IsGrounded());
+    EXPECT_EQ(player->GroundHit().collider->GetGameObject()->Name(), "Floor");
+
+    float apex = start.y;
+    for (int i = 0; i < 300; ++i) {
+      if (i % 8 == 0) player->HandleInput(InputState{.JumpInvoke = true});
+      else player->HandleInput(InputState{});
+      w.Frames(1, 1.0f / 60.0f);
+      apex = std::max(apex, player->GetTransform()->Position().y);
+    }
+    EXPECT_LT(apex - start.y, 2.3f);  // one jump's height at most, however often pressed
+  }
+}
+
 }  // namespace
 }  // namespace PlayerTests

@@ -172,6 +172,31 @@ TEST(SegmentSpawner, EmptyTemplatesAreRetriedAndAnEmptyGroupFallsBackOnce) {
   EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
 }
 
+TEST(SegmentSpawner, ASizeOfZeroOrLessIsRefusedAndTheDefaultSizeKept) {
+  for (int size : {0, -50}) {
+    SCOPED_TRACE(size);
+    Road road;
+    road.spawner->_segments = {road.Template("road")};
+    SegmentGroup g;
+    g.Name = "station";
+    g.Segments = {road.Template("station")};
+    g.SpawnInterval = 130;  // rounds to 150 with the kept size
+    road.spawner->_segmentGroups = {g};
+    road.spawner->_segmentSize = size;
+    LogCapture log;
+    road.Start(120);
+    EXPECT_EQ(log.Count(LogLevel::Error, fmt::format("[SegmentSpawner] _segmentSize {} is not a positive size; keeping 50", size)), 1);
+    EXPECT_EQ(road.spawner->SegmentSize(), 50);
+    EXPECT_EQ(road.spawner->_segmentGroups[0].SpawnInterval, 150);
+    road.Frames(5);
+    ASSERT_EQ(road.spawner->Segments().size(), 5u);
+    for (auto& s : road.spawner->Segments())
+      EXPECT_NEAR(s->GetTransform()->LocalPosition().x, 50.0f * static_cast<float>(s->GridPos.x), 1e-4) << s->GridPos.x;
+    EXPECT_EQ(road.At(3), "station");
+    EXPECT_EQ(road.At(4), "road");
+  }
+}
+
 TEST(SegmentSpawner, RestoreCreatesExactlyTheSavedSegmentsWithLootMarkedLoaded) {
   Road road;
   Segment* plain = road.Template("road");
