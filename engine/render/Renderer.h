@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace Engine {
@@ -50,6 +51,11 @@ class Renderer : public RuntimeSystem {
   bool IsAttached() const;
 
   void Render() override;
+
+  // The CPU stage of a frame on its own, also without a window: what Render
+  // would draw at this pixel size (culled, batched, camera-relative). Valid
+  // until the next Prepare or Render.
+  const RenderFrame& Prepare(int width, int height);
 
   // The UI hands its draw list for the frame's pixel size; null draws nothing.
   using OverlayProvider = std::function<const UI::UiDrawList*(int width, int height)>;
