@@ -33,6 +33,7 @@ class MeshRenderer : public Component {
 
   bool CastShadows() const { return _castShadows; }
   void SetCastShadows(bool v) { _castShadows = v; }
+  // The object's MeshFilter (looked up once and remembered while it lives).
   MeshFilter* Filter() const;
   ~MeshRenderer() override;
 
@@ -59,6 +60,7 @@ class MeshRenderer : public Component {
   std::vector<Material> _materials;
   bool _castShadows = true;
   mutable DrawCache drawCache_;
+  mutable Ref<MeshFilter> filter_;
 };
 
 }  // namespace Engine
