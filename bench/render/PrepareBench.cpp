@@ -121,6 +121,19 @@ void BM_RenderPrepare(benchmark::State& state) {
   state.counters["ui_vertices"] = static_cast<double>(ui.DrawList().vertices.size());
 }
 
+// The HUD's share of the above on its own.
+void BM_HudDrawList(benchmark::State& state) {
+  Log::SetConsoleEnabled(false);
+  Runtime runtime;
+  auto& ui = runtime.Service<UiSystem>();
+  runtime.Scenes().Register(1, "Hud", [](Scene& s) { BuildHud(s); });
+  runtime.Scenes().LoadScene(1);
+  for (int i = 0; i < 5; ++i) runtime.Tick(1.0f / 60.0f);
+  for (auto _ : state) benchmark::DoNotOptimize(ui.BuildDrawList(1280, 720).vertices.data());
+  state.counters["ui_vertices"] = static_cast<double>(ui.DrawList().vertices.size());
+}
+
 BENCHMARK(BM_RenderPrepare)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_HudDrawList)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
