@@ -3,8 +3,10 @@
 // shadow map, the sky, lit meshes batched by mesh (one instanced draw per mesh
 // and sub-mesh, whatever the materials), outlines, particles, world labels,
 // then the UI draw list and the developer overlays on top.
-// A runtime service: `Runtime::Get().Service<Renderer>()`. Without an attached
-// window (headless) it draws nothing.
+// Two stages: Prepare (CPU only, see RenderFrame.h) builds every view's
+// camera-relative instance data and uniforms; the submit stage then only
+// uploads and draws. A runtime service: `Runtime::Get().Service<Renderer>()`.
+// Without an attached window (headless) it draws nothing.
 
 #include <cstdint>
 #include <functional>
