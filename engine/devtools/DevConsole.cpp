@@ -1,7 +1,10 @@
 #include "engine/devtools/DevConsole.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -14,12 +17,32 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
   return s;
 }
+// "<object name> <dx> <dy> <dz>": the name may hold spaces, the offset is the last three words.
+void MoveObject(std::string_view arg) {
+  float offset[3] = {0, 0, 0};
+  std::string_view rest = Trim(arg);
+  for (int i = 2; i >= 0; --i) {
+    const size_t space = rest.find_last_of(" \t");
+    if (space == std::string_view::npos) throw std::invalid_argument("usage: move <object> <dx> <dy> <dz>");
+    const std::string_view word = rest.substr(space + 1);
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), offset[i]);
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(offset[i]))
+      throw std::invalid_argument("not a number: " + std::string(word));
+    rest = Trim(rest.substr(0, space));
+  }
+  GameObject* go = FindGameObject(rest);
+  if (!go) throw std::invalid_argument("no object named '" + std::string(rest) + "'");
+  go->GetTransform()->Translate(Vec3(offset[0], offset[1], offset[2]));
+}
+
 }  // namespace
 
 DevConsole::DevConsole() {
   Register("help", "lists the commands", [this](std::string_view) {
     for (auto& c : commands_) Print(c.name + " - " + c.help);
   });
+  // Drives a long way in no time, e.g. to see the world 1,000 km down the road.
+  Register("move", "moves an object by an offset in metres: move <object> <dx> <dy> <dz>", MoveObject);
 }
 
 bool DevConsole::Register(std::string name, std::string help, Handler handler) {

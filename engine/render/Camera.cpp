@@ -19,10 +19,14 @@ void Camera::SetScreenSize(int width, int height) { g_screen = IVec2(std::max(wi
 IVec2 Camera::ScreenSize() { return g_screen; }
 float Camera::Aspect() const { return static_cast<float>(g_screen.x) / static_cast<float>(g_screen.y); }
 
+// Built from the rotation, never from `position + forward`: far from the
+// origin that sum rounds to centimetres and would tilt the view.
+Mat4 Camera::RotationViewMatrix() const { return glm::mat4_cast(glm::conjugate(GetTransform()->Rotation())); }
+
 Mat4 Camera::ViewMatrix() const {
-  const Transform* t = GetTransform();
-  const Vec3 p = t->Position();
-  return glm::lookAtLH(p, p + t->Forward(), t->Up());
+  Mat4 view = RotationViewMatrix();
+  view[3] = Vec4(-(glm::mat3(view) * GetTransform()->Position()), 1.0f);
+  return view;
 }
 
 Mat4 Camera::ProjectionMatrix() const {
@@ -30,7 +34,8 @@ Mat4 Camera::ProjectionMatrix() const {
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
-  const Vec4 view = ViewMatrix() * Vec4(world, 1.0f);
+  // Subtracting first keeps the nearby offset exact however far out both are.
+  const Vec4 view = RotationViewMatrix() * Vec4(world - GetTransform()->Position(), 1.0f);
   const Vec4 clip = ProjectionMatrix() * view;
   const float w = std::abs(clip.w) < 1e-6f ? 1e-6f : clip.w;
   const Vec2 ndc(clip.x / w, clip.y / w);
@@ -40,11 +45,11 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 
 Ray Camera::ScreenPointToRay(const Vec2& pixel) const {
   const Vec2 ndc(pixel.x / static_cast<float>(g_screen.x) * 2.0f - 1.0f, pixel.y / static_cast<float>(g_screen.y) * 2.0f - 1.0f);
-  const Mat4 inv = glm::inverse(ProjectionMatrix() * ViewMatrix());
+  const Mat4 inv = glm::inverse(ProjectionMatrix() * RotationViewMatrix());
   Vec4 a = inv * Vec4(ndc, -1.0f, 1.0f), b = inv * Vec4(ndc, 1.0f, 1.0f);
   a /= a.w;
   b /= b.w;
-  return Ray{Vec3(a), glm::normalize(Vec3(b - a))};
+  return Ray{GetTransform()->Position() + Vec3(a), glm::normalize(Vec3(b - a))};
 }
 
 std::vector<Camera*> Camera::AllCameras() {

@@ -52,6 +52,8 @@ class Camera : public Component {
   float Aspect() const;
 
   Mat4 ViewMatrix() const;
+  // The view's rotation alone, for camera-relative positions.
+  Mat4 RotationViewMatrix() const;
   Mat4 ProjectionMatrix() const;
   // Screen point in pixels (origin bottom-left) and z = distance along the view.
   Vec3 WorldToScreenPoint(const Vec3& world) const;

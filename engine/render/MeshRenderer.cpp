@@ -25,7 +25,12 @@ int MeshRenderer::RemoveMaterialsNamed(std::string_view part) {
   return static_cast<int>(before - _materials.size());
 }
 
-MeshFilter* MeshRenderer::Filter() const { return GetComponent<MeshFilter>(); }
+MeshFilter* MeshRenderer::Filter() const {
+  if (MeshFilter* f = filter_.Get()) return f;
+  MeshFilter* f = GetComponent<MeshFilter>();
+  filter_.Reset(f);
+  return f;
+}
 
 MeshRenderer::~MeshRenderer() { RenderList<MeshRenderer>::Remove(this); }
 void MeshRenderer::OnEnable() { RenderList<MeshRenderer>::Add(this); }

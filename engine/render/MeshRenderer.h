@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 
 namespace Engine {
 
@@ -32,8 +33,24 @@ class MeshRenderer : public Component {
 
   bool CastShadows() const { return _castShadows; }
   void SetCastShadows(bool v) { _castShadows = v; }
+  // The object's MeshFilter (looked up once and remembered while it lives).
   MeshFilter* Filter() const;
   ~MeshRenderer() override;
+
+  // What the renderer keeps per object between frames, refreshed when the
+  // transform's version or the mesh changes: the precise world position and
+  // the float rotation-and-scale, the bounds' centre offset and radius.
+  struct DrawCache {
+    bool valid = false;
+    uint32_t transformVersion = 0;
+    const Mesh* mesh = nullptr;
+    uint32_t meshVersion = 0;
+    glm::dvec3 worldPosition{0.0};
+    glm::mat3 linear{1.0f};
+    Vec3 centreOffset{0.0f};  // world axes, from the object's origin
+    float radius = 0.0f;
+  };
+  DrawCache& RenderCache() const { return drawCache_; }
 
  protected:
   void OnEnable() override;
@@ -42,6 +59,8 @@ class MeshRenderer : public Component {
  private:
   std::vector<Material> _materials;
   bool _castShadows = true;
+  mutable DrawCache drawCache_;
+  mutable Ref<MeshFilter> filter_;
 };
 
 }  // namespace Engine

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FramePreparer.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -25,20 +25,10 @@ namespace Engine {
 
 namespace {
 
-constexpr int kMaxLights = 8;
-constexpr int kShadowSize = 2048;
-constexpr float kShadowRadius = 40.0f;  // metres around the view covered by the sun's shadow
-
 struct GpuVertex {
   Vec3 position;
   Vec3 normal;
   Vec3 smoothNormal;
-};
-
-struct Instance {
-  Mat4 model;
-  Vec4 color;
-  Vec4 emission;  // rgb, smoothness in a
 };
 
 struct GpuMesh {
@@ -134,39 +124,6 @@ std::vector<Vec3> SmoothNormals(const Mesh& mesh) {
   return out;
 }
 
-// Plane-sphere test against the six frustum planes of a view-projection.
-struct Frustum {
-  Vec4 planes[6];
-  explicit Frustum(const Mat4& m) {
-    const Mat4 t = glm::transpose(m);
-    planes[0] = t[3] + t[0];
-    planes[1] = t[3] - t[0];
-    planes[2] = t[3] + t[1];
-    planes[3] = t[3] - t[1];
-    planes[4] = t[3] + t[2];
-    planes[5] = t[3] - t[2];
-    for (auto& p : planes) p /= glm::length(Vec3(p));
-  }
-  bool Visible(const Vec3& c, float r) const {
-    for (auto& p : planes)
-      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
-};
-
-struct Batch {
-  GpuMesh* mesh = nullptr;
-  size_t submesh = 0;
-  std::vector<Instance> instances;
-};
-
-struct Outlined {
-  GpuMesh* mesh;
-  Mat4 model;
-  Color color;
-  float width;
-};
-
 struct LabelTexture {
   GLuint tex = 0;
   int width = 0, height = 0;
@@ -189,8 +146,8 @@ struct Renderer::Impl {
   GLuint quadVao = 0, quadVbo = 0, particleVbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0, whiteTex = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
-  std::map<std::pair<const GpuMesh*, size_t>, Batch> batches;
-  std::vector<Outlined> outlined;
+  FramePreparer preparer;
+  RenderFrame frame;
   struct UiTexture {
     GLuint tex = 0;
     uint32_t version = 0;
@@ -201,21 +158,21 @@ struct Renderer::Impl {
   OverlayProvider overlay;
   std::function<void()> debugHook;
   TextRasterizer rasterizer;
-  Mat4 lightViewProj{1.0f};
   RenderStats* stats = nullptr;
 
   bool Init();
   void Shutdown();
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
-  void Collect(const Camera* cam, const Frustum* frustum, bool forShadow);
-  void DrawBatches(Program& p, bool countStats);
-  void BindInstances(const std::vector<Instance>& inst);
-  void ShadowPass(const Camera& cam, const Sky& sky);
-  void DrawCamera(Camera& cam, Sky& sky, int w, int h, bool first);
-  void DrawSky(const Camera& cam, const Sky& sky);
-  void DrawOutlines(const Mat4& viewProj, int w, int h);
-  void DrawParticles(const Camera& cam, const Mat4& viewProj);
-  void DrawLabels(const Camera& cam, const Mat4& viewProj);
+  // The submit stage: GL calls only, from what the preparer built.
+  void DrawBatches(const InstanceList& list, bool countStats);
+  void UploadInstances(const GpuInstance* data, size_t count);
+  void PointInstances(size_t first);
+  void ShadowPass(const CameraView& view);
+  void DrawCamera(const CameraView& view, const Sky& sky, int w, int h);
+  void DrawSky(const CameraView& view, const Sky& sky);
+  void DrawOutlines(const CameraView& view, int w, int h);
+  void DrawParticles(const CameraView& view);
+  void DrawLabels(const CameraView& view);
   void DrawUi(const UI::UiDrawList& list, int w, int h);
 };
 
@@ -234,7 +191,7 @@ bool Renderer::Impl::Init() {
   // Sun shadow map with hardware depth compare.
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -302,7 +259,7 @@ void Renderer::Impl::Shutdown() {
     glDeleteBuffers(1, &m.ibo);
   }
   meshes.clear();
-  batches.clear();
+  frame = {};
   for (auto& [k, t] : uiTextures) glDeleteTextures(1, &t.tex);
   uiTextures.clear();
   for (auto& [k, t] : labels) glDeleteTextures(1, &t.tex);
@@ -357,106 +314,53 @@ GpuMesh* Renderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh) {
   return &g;
 }
 
-void Renderer::Impl::Collect(const Camera* cam, const Frustum* frustum, bool forShadow) {
-  for (auto& [k, b] : batches) b.instances.clear();
-  outlined.clear();
-  const Vec3 shadowCentre = cam ? cam->GetTransform()->Position() : Vec3(0.0f);
-  for (MeshRenderer* r : RenderList<MeshRenderer>::Items()) {
-    if (forShadow && !r->CastShadows()) continue;
-    GameObject* go = r->GetGameObject();
-    if (cam && !forShadow && !((cam->CullingMask() >> (go->Layer() & 31)) & 1)) continue;
-    MeshFilter* f = r->Filter();
-    if (!f) continue;
-    const auto& mesh = f->GetMesh();
-    if (!mesh || mesh->vertices.empty()) continue;
-    const Mat4& model = go->GetTransform()->LocalToWorldMatrix();
-    const Bounds& b = mesh->GetBounds();
-    const Vec3 centre = Vec3(model * Vec4(b.Center(), 1.0f));
-    const Vec3 s = go->GetTransform()->LossyScale();
-    const float radius = glm::length(b.Extents()) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-    if (frustum && !frustum->Visible(centre, radius)) continue;
-    if (forShadow && glm::length(centre - shadowCentre) > kShadowRadius * 2.0f + radius) continue;
-    GpuMesh* g = Upload(mesh);
-    const auto& mats = r->Materials();
-    const Material* lastSurface = nullptr;
-    size_t slot = 0;
-    for (size_t i = 0; i < g->ranges.size(); ++i) {
-      // Sub-mesh i takes the i-th surface material; outline materials take no sub-mesh.
-      const Material* m = nullptr;
-      while (slot < mats.size() && mats[slot].IsOutline()) ++slot;
-      if (slot < mats.size()) m = &mats[slot++];
-      if (!m) m = lastSurface;
-      lastSurface = m;
-      if (g->ranges[i].second == 0) continue;
-      Instance inst;
-      inst.model = model;
-      inst.color = m ? m->color : Color(1.0f);
-      inst.emission = Vec4(m && m->emission ? Vec3(m->emissionColor) : Vec3(0.0f), m ? m->smoothness : 0.3f);
-      Batch& batch = batches[{g, i}];
-      batch.mesh = g;
-      batch.submesh = i;
-      batch.instances.push_back(inst);
-    }
-    if (!forShadow)
-      for (auto& m : mats)
-        if (m.IsOutline()) {
-          outlined.push_back({g, model, m.color, m.GetFloat("_OutlineWidth", 4.0f)});
-          break;
-        }
-  }
-}
-
-void Renderer::Impl::BindInstances(const std::vector<Instance>& inst) {
+void Renderer::Impl::UploadInstances(const GpuInstance* data, size_t count) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  const size_t bytes = inst.size() * sizeof(Instance);
+  const size_t bytes = count * sizeof(GpuInstance);
   if (bytes > instanceCapacity) {
     instanceCapacity = std::max(bytes, instanceCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
-  for (GLuint a = 0; a < 4; ++a)
-    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(a * sizeof(Vec4)));
-  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
-  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, emission)));
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-void Renderer::Impl::DrawBatches(Program&, bool countStats) {
-  for (auto& [k, b] : batches) {
-    if (b.instances.empty()) continue;
-    glBindVertexArray(b.mesh->vao);
-    BindInstances(b.instances);
-    const auto [first, count] = b.mesh->ranges[b.submesh];
+// Points the bound mesh's instance attributes at instance `first` of the uploaded buffer.
+void Renderer::Impl::PointInstances(size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  const uintptr_t base = first * sizeof(GpuInstance);
+  for (GLuint a = 0; a < 4; ++a)
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance), reinterpret_cast<void*>(base + a * sizeof(Vec4)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                        reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                        reinterpret_cast<void*>(base + offsetof(GpuInstance, emission)));
+}
+
+void Renderer::Impl::DrawBatches(const InstanceList& list, bool countStats) {
+  if (list.instances.empty()) return;
+  UploadInstances(list.instances.data(), list.instances.size());
+  for (const DrawBatch& b : list.batches) {
+    GpuMesh* g = Upload(b.mesh);
+    if (b.submesh >= g->ranges.size()) continue;
+    const auto [first, count] = g->ranges[b.submesh];
+    if (count == 0) continue;
+    glBindVertexArray(g->vao);
+    PointInstances(b.first);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)),
-                            static_cast<GLsizei>(b.instances.size()));
+                            static_cast<GLsizei>(b.count));
     ++stats->drawCalls;
     if (countStats) {
-      stats->instances += static_cast<int>(b.instances.size());
-      stats->triangles += static_cast<int>(count / 3 * b.instances.size());
+      stats->instances += static_cast<int>(b.count);
+      stats->triangles += static_cast<int>(count / 3 * b.count);
     }
   }
   glBindVertexArray(0);
 }
 
-void Renderer::Impl::ShadowPass(const Camera& cam, const Sky& sky) {
-  const Transform* t = cam.GetTransform();
-  Vec3 centre = t->Position() + t->Forward() * (kShadowRadius * 0.6f);
-  const Vec3 dir = sky.SunDirection();
-  const Vec3 up = std::abs(dir.y) > 0.99f ? Math::kForward : Math::kUp;
-  Mat4 view = glm::lookAtLH(Vec3(0.0f), dir, up);
-  // Snap the centre to whole texels so shadows do not crawl as the camera moves.
-  const float texel = 2.0f * kShadowRadius / kShadowSize;
-  Vec3 ls = Vec3(view * Vec4(centre, 1.0f));
-  ls.x = std::floor(ls.x / texel) * texel;
-  ls.y = std::floor(ls.y / texel) * texel;
-  centre = Vec3(glm::inverse(view) * Vec4(ls, 1.0f));
-  view = glm::lookAtLH(centre - dir * 150.0f, centre, up);
-  const Mat4 proj = glm::orthoLH_NO(-kShadowRadius, kShadowRadius, -kShadowRadius, kShadowRadius, 1.0f, 300.0f);
-  lightViewProj = proj * view;
-
-  Collect(&cam, nullptr, true);
+void Renderer::Impl::ShadowPass(const CameraView& view) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -465,15 +369,15 @@ void Renderer::Impl::ShadowPass(const Camera& cam, const Sky& sky) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(shadow.id);
-  SetMat4(shadow, "uViewProj", lightViewProj);
-  DrawBatches(shadow, false);
+  SetMat4(shadow, "uViewProj", view.lightViewProj);
+  DrawBatches(view.shadowCasters, false);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Impl::DrawSky(const Camera& cam, const Sky& s) {
+void Renderer::Impl::DrawSky(const CameraView& view, const Sky& s) {
   glUseProgram(sky.id);
-  SetMat4(sky, "uInvViewProj", glm::inverse(cam.ProjectionMatrix() * cam.ViewMatrix()));
+  SetMat4(sky, "uInvViewProj", glm::inverse(view.viewProj));
   SetVec3(sky, "uZenith", Vec3(s.ZenithColor()));
   SetVec3(sky, "uHorizon", Vec3(s.HorizonColor()));
   SetVec3(sky, "uGround", Vec3(s.FogColor()) * 0.8f);
@@ -489,21 +393,23 @@ void Renderer::Impl::DrawSky(const Camera& cam, const Sky& s) {
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::DrawOutlines(const Mat4& viewProj, int w, int h) {
-  if (outlined.empty()) return;
-  stats->outlined += static_cast<int>(outlined.size());
+void Renderer::Impl::DrawOutlines(const CameraView& view, int w, int h) {
+  if (view.outlines.empty()) return;
+  stats->outlined += static_cast<int>(view.outlines.size());
   glEnable(GL_STENCIL_TEST);
   glStencilMask(0xFF);
   glClear(GL_STENCIL_BUFFER_BIT);
   glUseProgram(outline.id);
-  SetMat4(outline, "uViewProj", viewProj);
+  SetMat4(outline, "uViewProj", view.viewProj);
   glUniform2f(outline.U("uViewport"), static_cast<float>(w), static_cast<float>(h));
   glDisable(GL_CULL_FACE);
-  for (const Outlined& o : outlined) {
-    std::vector<Instance> one{{o.model, o.color, Vec4(0.0f)}};
-    glBindVertexArray(o.mesh->vao);
-    BindInstances(one);
-    const auto total = static_cast<GLsizei>(o.mesh->triangles * 3);
+  for (const OutlineDraw& o : view.outlines) {
+    GpuMesh* g = Upload(o.mesh);
+    const GpuInstance one{o.model, o.color, Vec4(0.0f)};
+    glBindVertexArray(g->vao);
+    UploadInstances(&one, 1);
+    PointInstances(0);
+    const auto total = static_cast<GLsizei>(g->triangles * 3);
     // 1. mark the object's own pixels, 2. fill the grown silhouette around them.
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
@@ -526,20 +432,13 @@ void Renderer::Impl::DrawOutlines(const Mat4& viewProj, int w, int h) {
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::DrawParticles(const Camera& cam, const Mat4& viewProj) {
-  std::vector<float> glow, blend;
-  for (ParticleEffect* e : RenderList<ParticleEffect>::Items()) {
-    auto& out = e->Additive() ? glow : blend;
-    for (auto& p : e->Particles()) {
-      const Color c = e->ColorOf(p);
-      out.insert(out.end(), {p.position.x, p.position.y, p.position.z, e->Size(p), c.r, c.g, c.b, c.a});
-    }
-  }
-  if (glow.empty() && blend.empty()) return;
+void Renderer::Impl::DrawParticles(const CameraView& view) {
+  if (view.particlesBlended.empty() && view.particlesAdditive.empty()) return;
+  const Transform* t = view.camera->GetTransform();
   glUseProgram(particle.id);
-  SetMat4(particle, "uViewProj", viewProj);
-  SetVec3(particle, "uCameraRight", cam.GetTransform()->Right());
-  SetVec3(particle, "uCameraUp", cam.GetTransform()->Up());
+  SetMat4(particle, "uViewProj", view.viewProj);
+  SetVec3(particle, "uCameraRight", t->Right());
+  SetVec3(particle, "uCameraUp", t->Up());
   glUniform1f(particle.U("uAspect"), 1.0f);
   glUniform1f(particle.U("uTextured"), 0.0f);
   glEnable(GL_BLEND);
@@ -547,7 +446,7 @@ void Renderer::Impl::DrawParticles(const Camera& cam, const Mat4& viewProj) {
   glDisable(GL_CULL_FACE);
   glBindVertexArray(quadVao);
   for (int pass = 0; pass < 2; ++pass) {
-    auto& data = pass == 0 ? blend : glow;
+    const auto& data = pass == 0 ? view.particlesBlended : view.particlesAdditive;
     if (data.empty()) continue;
     if (pass == 0) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     else glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -562,14 +461,14 @@ void Renderer::Impl::DrawParticles(const Camera& cam, const Mat4& viewProj) {
   glDisable(GL_BLEND);
 }
 
-void Renderer::Impl::DrawLabels(const Camera& cam, const Mat4& viewProj) {
-  auto& items = RenderList<WorldLabel>::Items();
+void Renderer::Impl::DrawLabels(const CameraView& view) {
   for (auto& [k, l] : labels) l.used = false;
-  if (!rasterizer || items.empty()) return;
+  if (!rasterizer || view.labels.empty()) return;
+  const Transform* t = view.camera->GetTransform();
   glUseProgram(particle.id);
-  SetMat4(particle, "uViewProj", viewProj);
-  SetVec3(particle, "uCameraRight", cam.GetTransform()->Right());
-  SetVec3(particle, "uCameraUp", cam.GetTransform()->Up());
+  SetMat4(particle, "uViewProj", view.viewProj);
+  SetVec3(particle, "uCameraRight", t->Right());
+  SetVec3(particle, "uCameraUp", t->Up());
   glUniform1f(particle.U("uTextured"), 1.0f);
   glUniform1i(particle.U("uTexture"), 0);
   glEnable(GL_BLEND);
@@ -578,8 +477,8 @@ void Renderer::Impl::DrawLabels(const Camera& cam, const Mat4& viewProj) {
   glDisable(GL_CULL_FACE);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(quadVao);
-  for (WorldLabel* w : items) {
-    if (w->GetText().empty()) continue;
+  for (const LabelDraw& d : view.labels) {
+    const WorldLabel* w = d.label;
     LabelTexture& lt = labels[w];
     lt.used = true;
     const int px = 48;
@@ -601,7 +500,7 @@ void Renderer::Impl::DrawLabels(const Camera& cam, const Mat4& viewProj) {
     }
     glBindTexture(GL_TEXTURE_2D, lt.tex);
     const Color c = w->GetColor();
-    const Vec3 p = w->GetTransform()->Position();
+    const Vec3 p = d.position;
     const float height = w->Size() * static_cast<float>(lt.height) / static_cast<float>(px);
     const float data[8] = {p.x, p.y, p.z, height, c.r, c.g, c.b, c.a};
     glUniform1f(particle.U("uAspect"), static_cast<float>(lt.width) / static_cast<float>(lt.height));
@@ -623,8 +522,8 @@ void Renderer::Impl::DrawLabels(const Camera& cam, const Mat4& viewProj) {
     }
 }
 
-void Renderer::Impl::DrawCamera(Camera& cam, Sky& s, int w, int h, bool first) {
-  const Mat4 viewProj = cam.ProjectionMatrix() * cam.ViewMatrix();
+void Renderer::Impl::DrawCamera(const CameraView& view, const Sky& s, int w, int h) {
+  const Camera& cam = *view.camera;
   glViewport(0, 0, w, h);
   switch (cam.ClearFlags()) {
     case CameraClear::Sky:
@@ -633,7 +532,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, Sky& s, int w, int h, bool first) {
       glClearColor(bg.r, bg.g, bg.b, 1.0f);
       glDepthMask(GL_TRUE);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-      if (cam.ClearFlags() == CameraClear::Sky) DrawSky(cam, s);
+      if (cam.ClearFlags() == CameraClear::Sky) DrawSky(view, s);
       break;
     }
     case CameraClear::DepthOnly:
@@ -643,13 +542,10 @@ void Renderer::Impl::DrawCamera(Camera& cam, Sky& s, int w, int h, bool first) {
     case CameraClear::Nothing:
       break;
   }
-  const bool shadows = shadowsEnabled && first;
-  if (shadows) {
-    ShadowPass(cam, s);
+  if (view.shadows) {
+    ShadowPass(view);
     glViewport(0, 0, w, h);
   }
-  const Frustum frustum(viewProj);
-  Collect(&cam, &frustum, false);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -658,52 +554,33 @@ void Renderer::Impl::DrawCamera(Camera& cam, Sky& s, int w, int h, bool first) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // left-handed world: outward faces wind clockwise on screen
   glUseProgram(lit.id);
-  SetMat4(lit, "uViewProj", viewProj);
-  SetMat4(lit, "uLightViewProj", lightViewProj);
-  SetVec3(lit, "uCameraPos", cam.GetTransform()->Position());
+  SetMat4(lit, "uViewProj", view.viewProj);
+  SetMat4(lit, "uLightViewProj", view.lightViewProj);
   SetVec3(lit, "uSunDir", s.SunDirection());
   SetVec3(lit, "uSunColor", Vec3(s.SunColor()) * s.SunIntensity());
   SetVec3(lit, "uAmbientSky", Vec3(s.AmbientSkyColor()));
   SetVec3(lit, "uAmbientGround", Vec3(s.AmbientGroundColor()));
-  glUniform1f(lit.U("uShadowOn"), shadows ? 1.0f : 0.0f);
-  glUniform1f(lit.U("uShadowTexel"), 1.0f / kShadowSize);
+  glUniform1f(lit.U("uShadowOn"), view.shadows ? 1.0f : 0.0f);
+  glUniform1f(lit.U("uShadowTexel"), 1.0f / kShadowMapSize);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glUniform1i(lit.U("uShadowMap"), 0);
   const FogSettings& fog = s.fog;
   SetVec3(lit, "uFogColor", Vec3(s.FogColor()));
   glUniform4f(lit.U("uFog"), static_cast<float>(fog.mode), fog.density, fog.start, fog.end);
-
-  // The nearest point and spot lights.
-  const Vec3 eye = cam.GetTransform()->Position();
-  std::vector<std::pair<float, Light*>> near;
-  for (Light* l : RenderList<Light>::Items()) {
-    if (l->Type() == LightType::Directional || l->Intensity() <= 0) continue;
-    const float d = glm::length(l->GetTransform()->Position() - eye) - l->Range();
-    near.emplace_back(d, l);
+  const LightUniforms& l = view.lights;
+  glUniform1i(lit.U("uLightCount"), l.count);
+  if (l.count > 0) {
+    glUniform4fv(lit.U("uLightPos"), l.count, &l.position[0][0]);
+    glUniform4fv(lit.U("uLightColor"), l.count, &l.color[0][0]);
+    glUniform4fv(lit.U("uLightDir"), l.count, &l.direction[0][0]);
   }
-  std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  const int count = std::min<int>(kMaxLights, static_cast<int>(near.size()));
-  Vec4 pos[kMaxLights], col[kMaxLights], dir[kMaxLights];
-  for (int i = 0; i < count; ++i) {
-    Light* l = near[static_cast<size_t>(i)].second;
-    const Transform* lt = l->GetTransform();
-    pos[i] = Vec4(lt->Position(), std::max(l->Range(), 0.01f));
-    col[i] = Vec4(Vec3(l->GetColor()) * l->Intensity(), l->Type() == LightType::Spot ? 2.0f : 1.0f);
-    dir[i] = Vec4(lt->Forward(), std::cos(glm::radians(std::clamp(l->SpotAngle(), 1.0f, 179.0f) * 0.5f)));
-  }
-  glUniform1i(lit.U("uLightCount"), count);
-  if (count > 0) {
-    glUniform4fv(lit.U("uLightPos"), count, &pos[0][0]);
-    glUniform4fv(lit.U("uLightColor"), count, &col[0][0]);
-    glUniform4fv(lit.U("uLightDir"), count, &dir[0][0]);
-  }
-  stats->lights = std::max(stats->lights, count);
-  DrawBatches(lit, true);
+  stats->lights = std::max(stats->lights, l.count);
+  DrawBatches(view.lit, true);
   glDisable(GL_CULL_FACE);
-  DrawOutlines(viewProj, w, h);
-  DrawParticles(cam, viewProj);
-  DrawLabels(cam, viewProj);
+  DrawOutlines(view, w, h);
+  DrawParticles(view);
+  DrawLabels(view);
 }
 
 void Renderer::Impl::DrawUi(const UI::UiDrawList& list, int w, int h) {
@@ -793,20 +670,25 @@ void Renderer::SetDebugDrawHook(std::function<void()> hook) { impl_->debugHook =
 void Renderer::SetTextRasterizer(TextRasterizer rasterizer) { impl_->rasterizer = std::move(rasterizer); }
 void Renderer::SetShadowsEnabled(bool on) { impl_->shadowsEnabled = on; }
 
+const RenderFrame& Renderer::Prepare(int width, int height) {
+  Impl& m = *impl_;
+  Camera::SetScreenSize(width, height);
+  m.preparer.Prepare(m.frame, width, height, Runtime::Get().Service<Sky>(), m.shadowsEnabled);
+  return m.frame;
+}
+
 void Renderer::Render() {
   Impl& m = *impl_;
   if (!m.window) return;
   stats_ = {};
   const int w = m.window->Width(), h = m.window->Height();
   if (w <= 0 || h <= 0) return;
-  Camera::SetScreenSize(w, h);
-  Sky& sky = Runtime::Get().Service<Sky>();
+  const RenderFrame& frame = Prepare(w, h);
+  const Sky& sky = Runtime::Get().Service<Sky>();
 
   // Meshes no longer alive give back their buffers.
   for (auto it = m.meshes.begin(); it != m.meshes.end();)
     if (it->second.source.expired()) {
-      for (auto b = m.batches.begin(); b != m.batches.end();)
-        b = b->first.first == &it->second ? m.batches.erase(b) : std::next(b);
       glDeleteVertexArrays(1, &it->second.vao);
       glDeleteBuffers(1, &it->second.vbo);
       glDeleteBuffers(1, &it->second.ibo);
@@ -815,17 +697,12 @@ void Renderer::Render() {
       ++it;
     }
 
-  auto cameras = Camera::AllCameras();
-  if (cameras.empty()) {
+  if (frame.viewCount == 0) {
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  bool first = true;
-  for (Camera* c : cameras) {
-    m.DrawCamera(*c, sky, w, h, first);
-    first = false;
-  }
+  for (size_t i = 0; i < frame.viewCount; ++i) m.DrawCamera(frame.views[i], sky, w, h);
   if (m.overlay)
     if (const UI::UiDrawList* list = m.overlay(w, h)) m.DrawUi(*list, w, h);
   if (m.debugHook) m.debugHook();

@@ -3,8 +3,10 @@
 // shadow map, the sky, lit meshes batched by mesh (one instanced draw per mesh
 // and sub-mesh, whatever the materials), outlines, particles, world labels,
 // then the UI draw list and the developer overlays on top.
-// A runtime service: `Runtime::Get().Service<Renderer>()`. Without an attached
-// window (headless) it draws nothing.
+// Two stages: Prepare (CPU only, see RenderFrame.h) builds every view's
+// camera-relative instance data and uniforms; the submit stage then only
+// uploads and draws. A runtime service: `Runtime::Get().Service<Renderer>()`.
+// Without an attached window (headless) it draws nothing.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace Engine {
@@ -50,6 +53,11 @@ class Renderer : public RuntimeSystem {
   bool IsAttached() const;
 
   void Render() override;
+
+  // The CPU stage of a frame on its own, also without a window: what Render
+  // would draw at this pixel size (culled, batched, camera-relative). Valid
+  // until the next Prepare or Render.
+  const RenderFrame& Prepare(int width, int height);
 
   // The UI hands its draw list for the frame's pixel size; null draws nothing.
   using OverlayProvider = std::function<const UI::UiDrawList*(int width, int height)>;

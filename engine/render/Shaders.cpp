@@ -8,7 +8,9 @@ const char* Prefix(bool gles) {
 }
 
 // Per-instance attributes shared by the mesh shaders: model matrix (3..6),
-// base colour (7), emission rgb + smoothness (8).
+// base colour (7), emission rgb + smoothness (8). Model matrices and every
+// position below are camera-relative (world axes, the camera at the origin),
+// so the view matrix inside uViewProj is a rotation only.
 #define RW_INSTANCE_INPUTS                         \
   "layout(location = 0) in vec3 aPosition;\n"      \
   "layout(location = 1) in vec3 aNormal;\n"        \
@@ -24,7 +26,7 @@ const char* const kLitVertex = RW_INSTANCE_INPUTS R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uSunDir;
-out vec3 vWorld;
+out vec3 vRel;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vEmission;
@@ -34,7 +36,7 @@ void main() {
   vec4 world = model * vec4(aPosition, 1.0);
   mat3 normalMatrix = transpose(inverse(mat3(model)));
   vNormal = normalize(normalMatrix * aNormal);
-  vWorld = world.xyz;
+  vRel = world.xyz;
   vColor = iColor;
   vEmission = iEmission;
   // Pushing the lookup along the normal keeps lit faces free of shadow acne;
@@ -46,14 +48,13 @@ void main() {
 )";
 
 const char* const kLitFragment = R"(
-in vec3 vWorld;
+in vec3 vRel;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vEmission;
 in vec4 vShadow;
 out vec4 fragColor;
 
-uniform vec3 uCameraPos;
 uniform vec3 uSunDir;      // direction the light travels
 uniform vec3 uSunColor;    // colour times intensity
 uniform vec3 uAmbientSky;
@@ -86,7 +87,7 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec3 base = vColor.rgb;
   float smoothness = vEmission.a;
-  vec3 toEye = normalize(uCameraPos - vWorld);
+  vec3 toEye = normalize(-vRel);
 
   vec3 l = -uSunDir;
   float ndl = max(dot(n, l), 0.0);
@@ -98,7 +99,7 @@ void main() {
 
   for (int i = 0; i < 8; ++i) {
     if (i >= uLightCount) break;
-    vec3 d = uLightPos[i].xyz - vWorld;
+    vec3 d = uLightPos[i].xyz - vRel;
     float dist = length(d);
     vec3 ld = d / max(dist, 1e-4);
     float att = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
@@ -116,7 +117,7 @@ void main() {
   color += vEmission.rgb;
 
   if (uFog.x > 0.5) {
-    float dist = length(uCameraPos - vWorld);
+    float dist = length(vRel);
     float f = uFog.x < 1.5 ? clamp((dist - uFog.z) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0)
                            : 1.0 - exp(-uFog.y * uFog.y * dist * dist);
     color = mix(color, uFogColor, f);

@@ -176,6 +176,31 @@ TEST_F(RenderScene, CameraProjectsAndCastsRaysBothWays) {
   EXPECT_EQ(Camera::Main(), nullptr);
 }
 
+TEST_F(RenderScene, CameraProjectsTheSameFarDownTheRoad) {
+  // Offsets in sixteenths of a metre stay exact as floats 1,000 km out, so
+  // each origin must give the same pixels as the first one.
+  Camera::SetScreenSize(800, 600);
+  GameObject* go = GameObject::Create("Cam");
+  auto* cam = go->AddComponent<Camera>();
+  go->GetTransform()->SetEulerAngles(Vec3(10, 80, 0));
+  const Vec3 offsets[] = {{10, -1.75f, 0.5f}, {20, 2.25f, -3.0f}, {6.5f, 0, 1.25f}};
+  std::vector<Vec3> atOrigin;
+  for (float x : {0.0f, 1.0e3f, 1.0e6f}) {
+    const Vec3 eye(x, 2, 3);
+    go->GetTransform()->SetPosition(eye);
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+      const Vec3 s = cam->WorldToScreenPoint(eye + offsets[i]);
+      if (x == 0.0f) atOrigin.push_back(s);
+      else EXPECT_LT(glm::length(s - atOrigin[i]), 0.01f) << "x = " << x << ", offset " << i;
+      const Ray r = cam->ScreenPointToRay(Vec2(s));
+      const Vec3 back = r.origin - eye;  // near-plane point, relative to the camera
+      EXPECT_LT(glm::length(back), 0.2f) << "x = " << x;
+      const Vec3 toTarget = offsets[i] - back;
+      EXPECT_GT(glm::dot(glm::normalize(toTarget), r.direction), 0.99999f) << "x = " << x << ", offset " << i;
+    }
+  }
+}
+
 TEST(SkySettings, SceneContentSetsTheHourAndFogWhenItWakes) {
   Engine::Runtime rt;
   auto* go = Engine::GameObject::Create("Sky");

@@ -41,3 +41,24 @@ TEST(DevConsole, UnknownAndFailingCommandsReportFailure) {
   EXPECT_TRUE(console.Execute("once"));
   EXPECT_FALSE(console.Has("once"));
 }
+
+TEST(DevConsole, MoveShiftsANamedObjectWithItsChildren) {
+  Runtime runtime;
+  DevConsole& console = runtime.Service<DevConsole>();
+  LogCapture log;
+  GameObject* car = GameObject::Create("Starter Car");
+  car->GetTransform()->SetPosition(Vec3(1, 2, 3));
+  GameObject* seat = GameObject::Create("Seat");
+  seat->GetTransform()->SetParent(car->GetTransform(), false);
+  seat->GetTransform()->SetLocalPosition(Vec3(0, 1, 0));
+  EXPECT_TRUE(console.Execute("move Starter Car 999000 0 -0.5"));
+  EXPECT_EQ(car->GetTransform()->Position(), Vec3(999001, 2, 2.5f));
+  EXPECT_EQ(seat->GetTransform()->Position(), Vec3(999001, 3, 2.5f));
+
+  for (const char* bad : {"move Starter Car 1 2", "move Starter Car 1 2 x", "move Starter Car 1 2 3m",
+                          "move Starter Car nan 0 0", "move Nobody 1 2 3", "move 1 2 3"}) {
+    EXPECT_FALSE(console.Execute(bad)) << bad;
+    EXPECT_EQ(car->GetTransform()->Position(), Vec3(999001, 2, 2.5f)) << bad;
+  }
+  EXPECT_TRUE(log.Contains("move failed: no object named 'Nobody'"));
+}
