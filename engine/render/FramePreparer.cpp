@@ -129,7 +129,7 @@ void FramePreparer::PrepareView(CameraView& view, const Sky& sky, bool withShado
   view.viewProj = view.projection * view.view;
   view.shadows = withShadows;
   if (withShadows) ShadowFrustum(view, sky);
-  CollectMeshes(view);
+  CollectMeshes(view, sky.FogOpaqueDistance());
   CollectLights(view);
   CollectParticles(view);
   CollectLabels(view);
@@ -153,7 +153,7 @@ void FramePreparer::ShadowFrustum(CameraView& view, const Sky& sky) const {
   view.lightViewProj = proj * lightView;
 }
 
-void FramePreparer::CollectMeshes(CameraView& view) {
+void FramePreparer::CollectMeshes(CameraView& view, float fogOpaque) {
   const Frustum frustum(view.viewProj);
   const int mask = view.camera->CullingMask();
   litBatcher_.Begin(view.lit);
@@ -189,7 +189,8 @@ void FramePreparer::CollectMeshes(CameraView& view) {
     }
     const Vec3 origin = Relative(c.worldPosition, view.eye);
     const Vec3 centre = origin + c.centreOffset;
-    const bool inView = drawn && frustum.Visible(centre, c.radius);
+    // Whatever lies wholly inside the fog's opaque reach would draw as fog colour.
+    const bool inView = drawn && glm::length(centre) - c.radius <= fogOpaque && frustum.Visible(centre, c.radius);
     const bool inShadow = casts && glm::length(centre) <= shadowReach + c.radius;
     if (!inView && !inShadow) continue;
 

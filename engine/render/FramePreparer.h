@@ -53,7 +53,7 @@ class FramePreparer {
 
   void PrepareView(CameraView& view, const Sky& sky, bool withShadows);
   void ShadowFrustum(CameraView& view, const Sky& sky) const;
-  void CollectMeshes(CameraView& view);
+  void CollectMeshes(CameraView& view, float fogOpaque);
   void CollectLights(CameraView& view);
   void CollectParticles(CameraView& view) const;
   void CollectLabels(CameraView& view) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -106,6 +107,16 @@ void Sky::RefreshLighting() {
       l->SetIntensity(sunIntensity_);
       break;
     }
+}
+
+float Sky::FogOpaqueDistance() const {
+  switch (fog.mode) {
+    case FogMode::Linear: return fog.end;
+    // The shader's squared exponential: 1 - exp(-(density·d)²) reaches 511/512 at d = sqrt(ln 512) / density.
+    case FogMode::Exponential: return fog.density > 0 ? 2.4977f / fog.density : std::numeric_limits<float>::infinity();
+    case FogMode::Off: break;
+  }
+  return std::numeric_limits<float>::infinity();
 }
 
 }  // namespace Engine

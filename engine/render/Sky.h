@@ -52,6 +52,9 @@ class Sky : public RuntimeSystem {
   Color AmbientSkyColor() const { return ambientSky_; }
   Color AmbientGroundColor() const { return ambientGround_; }
   Color FogColor() const { return fog.followSky ? horizon_ : fog.color; }
+  /// (m) Beyond this distance the fog leaves less than 1/512 of a surface's
+  /// colour, so nothing there needs drawing; infinite without fog.
+  float FogOpaqueDistance() const;
 
   FogSettings fog;
   float sunAzimuth = 200.0f;  ///< compass direction of the noon sun (degrees about +Y)

@@ -2,6 +2,7 @@
 // that keeps the seated driver's cockpit still however far down the road.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/Engine.h"
@@ -10,6 +11,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sky.h"
 #include "tests/e2e/GameRun.h"
 
 using namespace Engine;
@@ -184,4 +186,48 @@ TEST(CameraRelative, TheSeatedCockpitLooksTheSameAThousandKilometresDownTheRoadA
   EXPECT_LT(LargestGap(near, frame2), 1e-4f);
   EXPECT_GT(d.carRoot->Position().x, 0.999e6f) << "the car is still out there";
   EXPECT_EQ(d.log.CountLevel(LogLevel::Error), 0) << d.Problems();
+}
+
+TEST(RenderPrepare, NothingWhollyInsideTheFogsOpaqueReachIsDrawn) {
+  Runtime runtime;
+  auto& renderer = runtime.Service<Renderer>();
+  renderer.SetShadowsEnabled(false);
+  Sky& sky = runtime.Service<Sky>();
+  GameObject* camGo = GameObject::Create("Cam");
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->SetFarClipPlane(5000);
+  auto cubeAt = [](float z) {
+    GameObject* go = GameObject::Create("Cube");
+    go->GetTransform()->SetPosition(Vec3(0, 0, z));
+    go->AddComponent<MeshFilter>()->SetMesh(Mesh::Box());
+    return go->AddComponent<MeshRenderer>();
+  };
+  MeshRenderer* near = cubeAt(100);
+  MeshRenderer* edge = cubeAt(300.5f);  // its half-diagonal still reaches inside 300 m
+  MeshRenderer* far = cubeAt(302);
+  MeshRenderer* distant = cubeAt(3000);
+  auto drawn = [&](MeshRenderer* r) {
+    const InstanceList& lit = ViewOf(renderer.Prepare(800, 600), cam)->lit;
+    return std::count(lit.owners.begin(), lit.owners.end(), r) > 0;
+  };
+  struct Case {
+    FogMode mode;
+    float density, end;
+    bool near, edge, far, distant;
+  };
+  const Case cases[] = {
+      {FogMode::Linear, 0, 300, true, true, false, false},
+      {FogMode::Exponential, 2.4977f / 300.0f, 0, true, true, false, false},  // opaque from 300 m
+      {FogMode::Off, 0, 300, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    sky.fog.mode = c.mode;
+    sky.fog.density = c.density;
+    sky.fog.start = 40;
+    sky.fog.end = c.end;
+    EXPECT_EQ(drawn(near), c.near) << static_cast<int>(c.mode);
+    EXPECT_EQ(drawn(edge), c.edge) << static_cast<int>(c.mode);
+    EXPECT_EQ(drawn(far), c.far) << static_cast<int>(c.mode);
+    EXPECT_EQ(drawn(distant), c.distant) << static_cast<int>(c.mode);
+  }
 }
