@@ -1,8 +1,11 @@
 // The starting car of the game scene, as the content files build it: which
 // wheels take part, what throttle does with the engine off, reverse while
-// rolling, and leaving the car.
+// rolling, the parking brake on a slope, and leaving the car.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
 #include "game/input/PlayerInput.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "tests/e2e/GameRun.h"
@@ -79,13 +82,41 @@ TEST(StartingCar, ThrottleWithTheEngineOffDemandsPowerButMovesNothing) {
   StarterRig rig;
   ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel(/*start=*/false));
   ASSERT_FALSE(rig.car->Conditions()->IsStarted());
+  rig.Drive(1, 120);  // the brakes let go under the driver and the car settles
   const Vec3 start = rig.car->GetTransform()->Position();
-  rig.Drive(1, 120);
-  EXPECT_GT(rig.car->CurrentEnginePower(), 0.0f);
+  rig.Drive(1, 600);
+  EXPECT_FLOAT_EQ(rig.car->CurrentEnginePower(), rig.car->MainSettings().BaseTorque);
+  EXPECT_FLOAT_EQ(rig.car->GetRelativeEngineValue(), 1.0f);
   for (auto& w : rig.car->AllWheels()) EXPECT_EQ(w->MotorTorque(), 0.0f);
-  // Released brakes let it settle a little under the driver, but nothing pushes it.
-  EXPECT_LT(glm::distance(rig.car->GetTransform()->Position(), start), 0.3f);
-  EXPECT_LT(glm::length(rig.car->Body()->Velocity()), 0.2f);
+  // Free wheels, no torque: it stands, without creeping, for 10 s.
+  EXPECT_LT(glm::distance(rig.car->GetTransform()->Position(), start), 0.01f);
+
+  ASSERT_TRUE(rig.Console().Execute("ignition"));
+  rig.Drive(1, 1);
+  for (auto& w : rig.car->AllWheels()) EXPECT_FLOAT_EQ(w->MotorTorque(), rig.car->MainSettings().BaseTorque);
+}
+
+TEST(StartingCar, OnAFivePercentSlopeTheParkingBrakeHoldsIt) {
+  StarterRig rig;
+  ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel(/*start=*/false));  // seated: only the parking brake holds
+  // A ramp high above the road, nose downhill.
+  const Quat tilt = Math::Euler(std::atan(0.05f) * Math::kRad2Deg, 0, 0);
+  const Vec3 top(0, 100, 0);
+  GameObject* ramp = GameObject::Create("Ramp");
+  ramp->GetTransform()->SetPositionAndRotation(top + tilt * Vec3(0, -0.5f, 0), tilt);
+  ramp->AddComponent<BoxCollider>()->SetSize(Vec3(40, 1, 40));
+  rig.car->Conditions()->SetIsBrake(true);
+  rig.car->GetTransform()->SetPositionAndRotation(top + tilt * Vec3(0, 0.8f, 0), tilt);
+  rig.car->Body()->SetVelocity(Vec3(0));
+  rig.Frames(120);
+  for (auto& w : rig.car->AllWheels()) EXPECT_TRUE(w->IsGrounded()) << w->GetGameObject()->Name();
+  const Vec3 parked = rig.car->GetTransform()->Position();
+  rig.Frames(600);
+  EXPECT_LT(glm::distance(rig.car->GetTransform()->Position(), parked), 0.01f) << "held for 10 s";
+
+  rig.car->Conditions()->SetIsBrake(false);  // let go: it rolls away downhill
+  rig.Frames(300);
+  EXPECT_GT(glm::dot(rig.car->GetTransform()->Position() - parked, rig.car->GetTransform()->Forward()), 1.0f);
 }
 
 TEST(StartingCar, LeavingTheCarBrakesIt) {
