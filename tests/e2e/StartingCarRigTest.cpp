@@ -1,6 +1,6 @@
 // The starting car of the game scene, as the content files build it: which
-// wheels take part, what throttle does with the engine off, reverse while
-// rolling, the parking brake on a slope, and leaving the car.
+// wheels take part, what throttle does with the engine off, reverse from rest
+// and while rolling, the parking brake on a slope, and leaving the car.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,6 +76,34 @@ TEST(StartingCar, AnIncompleteSideStaysDisabled) {
   ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel());
   rig.Drive(1, 60);
   for (WheelCollider* w : rig.Side(1)) EXPECT_EQ(w->MotorTorque(), 0.0f);
+}
+
+TEST(StartingCar, ReverseFromRestBacksUpAtReverseGearSpeedAndThrottleBrakesItFirst) {
+  StarterRig rig;
+  ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel());
+  rig.Frames(60);
+  ASSERT_LT(std::abs(rig.ForwardSpeed()), 0.01f);
+  // The service brake works the front wheels, the first of which stands at exactly 0 rpm.
+  int braked = 0;
+  for (int i = 0; i < 120; ++i) {
+    rig.Drive(-1, 1);
+    braked += rig.car->InputBrake() ? 1 : 0;
+  }
+  EXPECT_EQ(braked, 0) << "reverse from rest is not the brake";
+  EXPECT_LT(rig.ForwardSpeed() * 3.6f, -8.0f) << "backing up after 2 s";
+  rig.Drive(-1, 600);
+  const float limit = FloatField(rig.car, "_maxReverseSpeedKmh");
+  ASSERT_GT(limit, 10.0f);
+  EXPECT_NEAR(rig.ForwardSpeed() * 3.6f, -limit, 3.0f) << "reverse gear's speed, held";
+
+  // Throttle while rolling backwards brakes first, then drives forward.
+  rig.Drive(1, 10);
+  EXPECT_TRUE(rig.car->InputBrake());
+  EXPECT_LT(rig.ForwardSpeed(), 0.0f);
+  rig.Drive(1, 240);
+  EXPECT_GT(rig.ForwardSpeed(), 1.0f);
+  EXPECT_FALSE(rig.car->InputBrake());
+  EXPECT_EQ(rig.log.CountLevel(LogLevel::Error), 0) << rig.Problems();
 }
 
 TEST(StartingCar, ThrottleWithTheEngineOffDemandsPowerButMovesNothing) {

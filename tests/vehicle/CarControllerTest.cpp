@@ -108,14 +108,15 @@ TEST_F(CarControllerTest, ValidatingAppliesTheAxleTuningToTheWheels) {
   EXPECT_FLOAT_EQ(car.fl->Mass(), 20);  // untouched when the car keeps the wheels' own tuning
 }
 
-TEST_F(CarControllerTest, ReverseInputOnAStandingWheelBrakesAndNoWheelsNeverBrake) {
+TEST_F(CarControllerTest, ReverseInputOnAStandingCarIsNoBrakeAndNoWheelsNeverBrake) {
   Car none = MakeCar();
   none.controller->HandleInput(InputState{.Move = {0, -1}});
   EXPECT_FALSE(none.controller->InputBrake());
 
+  // Its wheels stand at exactly 0 rpm: reverse drives it backwards rather than braking.
   Car car = MakeCar({.conditions = kAllWheels});
   car.controller->HandleInput(InputState{.Move = {0, -1}, .Handbrake = true});
-  EXPECT_TRUE(car.controller->InputBrake());  // rpm 0 counts as forward
+  EXPECT_FALSE(car.controller->InputBrake());
   EXPECT_TRUE(car.controller->InputHandbrake());
   car.controller->HandleInput(InputState{.Move = {0.5f, 1}});
   EXPECT_FALSE(car.controller->InputBrake());
@@ -160,9 +161,7 @@ TEST_F(CarControllerTest, ParkingBrakeWinsOnWheelsInBothBrakeSets) {
   Car car = MakeCar({.conditions = kAllWheels});
   car.controller->SetHandBrakeType(WheelType::Rear);
   car.controller->SetBrakeType(WheelType::Rear);
-  player->IsInCar = true;
-  car.conditions->SetIsBrake(true);
-  car.controller->HandleInput(InputState{.Move = {0, -1}});  // service brake pressed as well
+  car.conditions->SetIsBrake(true);  // nobody drives, so the service brake is on as well
   w.Frames(1);
   EXPECT_TRUE(car.controller->CurrentIsBrake());
   EXPECT_TRUE(car.controller->CurrentIsHandbrake());
