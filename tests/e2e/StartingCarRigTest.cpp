@@ -147,18 +147,23 @@ TEST(StartingCar, OnAFivePercentSlopeTheParkingBrakeHoldsIt) {
   EXPECT_GT(glm::dot(rig.car->GetTransform()->Position() - parked, rig.car->GetTransform()->Forward()), 1.0f);
 }
 
-TEST(StartingCar, LeavingTheCarBrakesIt) {
+TEST(StartingCar, LeavingTheCarLetsGoOfTheThrottleAndBrakesIt) {
   StarterRig rig;
   ASSERT_NO_FATAL_FAILURE(rig.TakeTheWheel());
+  rig.Key(KeyCode::D, true);
   rig.Drive(1, 120);
   ASSERT_GT(rig.car->GetSpeedKmH(), 15.0f);
+  ASSERT_NE(rig.car->CurrentSteerAngle(), 0.0f);
   ASSERT_TRUE(rig.Console().Execute("unseat"));
-  rig.Drive(1, 1);  // the throttle stays down, but nobody is driving
+  rig.Drive(1, 1);  // throttle and steering stay down, but nobody is driving
   EXPECT_EQ(rig.car->MoveInput(), Vec2(0, 0));
   for (auto& w : rig.car->AllWheels()) EXPECT_EQ(w->MotorTorque(), 0.0f);
-  float brakeTorque = 0;
-  for (auto& w : rig.car->AllWheels()) brakeTorque += w->BrakeTorque();
-  EXPECT_GT(brakeTorque, 0.0f) << "nobody drives: the service brake holds";
+  // The service brake works the front wheels; the rear ones carry the parking brake, which is off.
+  EXPECT_TRUE(rig.car->CurrentIsBrake());
+  for (auto& w : rig.car->Wheels().FrontWheels) EXPECT_FLOAT_EQ(w->BrakeTorque(), rig.car->MainSettings().BrakeTorque);
+  for (auto& w : rig.car->Wheels().RearWheels) EXPECT_EQ(w->BrakeTorque(), 0.0f);
+  for (auto& w : rig.car->Wheels().FrontWheels) EXPECT_EQ(w->SteerAngle(), 0.0f);
+  rig.Key(KeyCode::D, false);
   rig.Drive(0, 300);
   EXPECT_LT(rig.car->GetSpeedKmH(), 1.0f);
 }
