@@ -20,6 +20,15 @@ constexpr float kTwoPi = 6.28318531f;
 // Share of the slip a tyre may take away in one step; below 1 so the wheels of
 // one car, acting together through its rotation, never overshoot into jitter.
 constexpr float kSlipRelax = 0.5f;
+// Rolling resistance: a force against the rolling direction of this share of the load.
+constexpr float kRollingResistance = 0.01f;
+// Below this ground speed (m/s) the tread sticks: its deflection, the slip
+// summed over the steps, pulls the contact back, so a held wheel holds a
+// steady load (a parked car on a slope) instead of creeping. It fades out
+// linearly up to this speed, so rolling and sliding tyres are untouched.
+constexpr float kStickSpeed = 0.5f;
+// Share of the tread's deflection pulled back in one step.
+constexpr float kStickPull = 0.2f;
 }  // namespace
 
 float WheelFrictionCurve::Evaluate(float slip) const {
@@ -43,6 +52,7 @@ void WheelCollider::OnEnable() { PhysicsWorld::Get().Impl().AddWheel(this); }
 void WheelCollider::OnDisable() {
   grounded_ = false;
   hadCompression_ = false;
+  treadLong_ = treadLat_ = 0;
   if (PhysicsWorld* w = PhysicsWorld::Find()) w->Impl().RemoveWheel(this);
 }
 
@@ -79,12 +89,13 @@ void WheelCollider::StepSuspensionInternal(float dt) {
   btRigidBody* body = bs->body.get();
   if (rb->IsKinematic()) return;  // a frozen car keeps its wheels as they were
   if (!body->isActive()) {
-    if (motorTorque_ == 0) {  // a resting car keeps its last contact
+    if (motorTorque_ == 0 && brakeTorque_ >= restBrakeTorque_) {  // a resting car keeps its last contact
       if (grounded_) ++bs->groundedWheels;
       return;
     }
-    body->activate(true);
+    body->activate(true);  // driven, or a brake let go (a car parked on a slope rolls away)
   }
+  restBrakeTorque_ = brakeTorque_;
   const Transform* t = GetTransform();
   const Vec3 origin = t->Position();
   const Vec3 up = t->Rotation() * Math::kUp;
@@ -95,6 +106,7 @@ void WheelCollider::StepSuspensionInternal(float dt) {
     extension_ = d;
     hadCompression_ = false;
     hit_ = WheelHit{};
+    treadLong_ = treadLat_ = 0;
     return;
   }
   const float hitDistance = ray.fraction * (d + r);
@@ -118,9 +130,13 @@ void WheelCollider::StepSuspensionInternal(float dt) {
   if (overshoot > 0) force += kBumpStopFactor * s.spring * overshoot + s.damper * std::max(compressionSpeed, 0.0f);
   force = std::max(force, 0.0f);
 
-  body->applyForce(ToBt(up * force), ray.point - body->getCenterOfMassPosition());
+  // The ground pushes back along its normal: along the car's own up axis, a car
+  // resting nose-down on its springs would push itself forward.
+  Vec3 push = ToGlm(ray.normal);
+  if (glm::dot(push, up) <= 0) push = up;
+  body->applyForce(ToBt(push * force), ray.point - body->getCenterOfMassPosition());
   if (ground && !ground->rb->IsKinematic()) {
-    ground->body->applyForce(ToBt(-up * force), ray.point - ground->body->getCenterOfMassPosition());
+    ground->body->applyForce(ToBt(-push * force), ray.point - ground->body->getCenterOfMassPosition());
     ground->body->activate(true);
   }
   hit_.point = contact;
@@ -182,8 +198,9 @@ void WheelCollider::StepTyresInternal(float dt) {
     const float sLong = slipSpeed / rolling;
     float fx = forwardFriction_.Evaluate(sLong) * forwardFriction_.stiffness * load;
     const float invLong = body->computeImpulseDenominator(hub, ToBt(fwd)) * share;
-    // Never more than would end the slip this step; a held wheel only moves the car.
-    const float fxStop = kSlipRelax * std::abs(slipSpeed) / (dt * ((locked ? 0.0f : r * r / inertia) + invLong));
+    const float invLongWheel = (locked ? 0.0f : r * r / inertia) + invLong;  // a held wheel only moves the car
+    // Never more than would end the slip this step.
+    const float fxStop = kSlipRelax * std::abs(slipSpeed) / (dt * invLongWheel);
     fx = std::clamp(fx, -fxStop, fxStop);
 
     // Sideways: slip angle as the sideways speed over the rolling speed.
@@ -193,11 +210,28 @@ void WheelCollider::StepTyresInternal(float dt) {
     const float fyStop = kSlipRelax * std::abs(vLat) / (dt * invLat);
     fy = std::clamp(fy, -fyStop, fyStop);
 
+    // Near standstill the tread sticks, up to the peak grip of each curve:
+    // sideways always, forward only on a held wheel (a free one rolls along).
+    const float fxPeak = load * forwardFriction_.extremumValue * forwardFriction_.stiffness;
+    const float fyPeak = load * sidewaysFriction_.extremumValue * sidewaysFriction_.stiffness;
+    const float stick = std::clamp(1 - std::sqrt(vLong * vLong + vLat * vLat) / kStickSpeed, 0.0f, 1.0f);
+    if (stick > 0) {
+      treadLong_ = locked ? treadLong_ + slipSpeed * dt : 0.0f;
+      treadLat_ += vLat * dt;
+      const float fxHold = fx + stick * kStickPull * treadLong_ / (dt * dt * invLongWheel);
+      const float fyHold = fy - stick * kStickPull * treadLat_ / (dt * dt * invLat);
+      // Past the grip the tread slips and lets go of part of its deflection.
+      if (std::abs(fxHold) > fxPeak) treadLong_ *= 0.5f;
+      if (std::abs(fyHold) > fyPeak) treadLat_ *= 0.5f;
+      fx = std::clamp(fxHold, -fxPeak, fxPeak);
+      fy = std::clamp(fyHold, -fyPeak, fyPeak);
+    } else {
+      treadLong_ = treadLat_ = 0;
+    }
+
     // Both directions share one grip budget, so a spinning or locked wheel slides sideways.
-    const float fxMax = load * forwardFriction_.extremumValue * forwardFriction_.stiffness;
-    const float fyMax = load * sidewaysFriction_.extremumValue * sidewaysFriction_.stiffness;
-    if (fxMax > 0 && fyMax > 0) {
-      const float e = (fx / fxMax) * (fx / fxMax) + (fy / fyMax) * (fy / fyMax);
+    if (fxPeak > 0 && fyPeak > 0) {
+      const float e = (fx / fxPeak) * (fx / fxPeak) + (fy / fyPeak) * (fy / fyPeak);
       if (e > 1) {
         const float k = 1 / std::sqrt(e);
         fx *= k;
@@ -208,8 +242,12 @@ void WheelCollider::StepTyresInternal(float dt) {
     spin = std::abs(spin) <= brakeLeft ? 0.0f : spin - std::copysign(brakeLeft, spin);
     omega += spin;
 
+    // Rolling resistance slows the car, at most to a stop; it does not turn the wheel.
+    const float roll = std::min(kRollingResistance * load, std::abs(vLong) / (dt * invLong));
+    const float fRoll = vLong > 0 ? -roll : roll;
+
     // Tyre forces act at the hub, which keeps a light car on its wheels in hard turns.
-    const Vec3 f = fwd * fx + right * fy;
+    const Vec3 f = fwd * (fx + fRoll) + right * fy;
     body->applyForce(ToBt(f), hub - body->getCenterOfMassPosition());
     if (ground && !ground->rb->IsKinematic()) {
       ground->body->applyForce(ToBt(-f), contact - ground->body->getCenterOfMassPosition());

@@ -2,9 +2,10 @@
 // A ray-cast wheel acting on the nearest Rigidbody above it. Each physics step
 // it casts down its suspension (ignoring its own car), pushes the car up with
 // spring and damper, and turns wheel slip into tyre forces through the two
-// friction curves, scaled by the load on the wheel. A disabled wheel exerts
-// nothing. The wheel hub hangs at the object's position minus its suspension
-// travel along the object's down axis.
+// friction curves, scaled by the load on the wheel, less rolling resistance;
+// near standstill the tread sticks, so a held wheel holds its car. A disabled
+// wheel exerts nothing. The wheel hub hangs at the object's position minus its
+// suspension travel along the object's down axis.
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeInfo.h"
@@ -129,6 +130,9 @@ class WheelCollider final : public Component {
   float spinAngle_ = 0;        ///< degrees
   float extension_ = -1;       ///< -1 until the first step
   float lastCompression_ = 0;
+  float treadLong_ = 0;        ///< tread deflection while it sticks near standstill (m)
+  float treadLat_ = 0;
+  float restBrakeTorque_ = 0;  ///< brake torque of the last awake step
   bool grounded_ = false;
   bool hadCompression_ = false;
   int scratchGrounded_ = 0;

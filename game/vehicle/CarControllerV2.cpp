@@ -31,6 +31,11 @@ std::string NewGuid() {
   return buf;
 }
 
+// Below this speed (m/s) at the first wheel's tread and along the car, the car stands still.
+constexpr float kStandingSpeed = 0.15f;
+// Reverse torque fades out over this much speed (km/h) below the reverse limit.
+constexpr float kReverseFadeKmh = 5.0f;
+
 WheelCollider* WheelAt(const std::vector<Ref<WheelCollider>>& list, size_t i) {
   return i < list.size() ? list[i].Get() : nullptr;
 }
@@ -135,11 +140,28 @@ void CarControllerV2::HandleInput(const InputState& inputState) {
   _moveInput = inputState.Move;
   _inputBrake = false;
   if (WheelCollider* first = WheelAt(_allWheels, 0)) {
-    // Throttle against the way the first installed wheel turns acts as the service brake.
+    // Throttle against the way the car rolls acts as the service brake.
     const float s1 = inputState.Move.y >= 0 ? 1.0f : -1.0f;
-    const float s2 = first->Rpm() >= 0 ? 1.0f : -1.0f;
-    if (std::fabs(s1 - s2) > 1.9f) _inputBrake = true;
+    const float s2 = RollingDirection(*first);
+    if (s2 != 0 && s1 != s2) _inputBrake = true;
   }
+}
+
+float CarControllerV2::ForwardSpeed() const {
+  Rigidbody* body = _body.Get();
+  return body ? glm::dot(body->Velocity(), GetTransform()->Forward()) : 0.0f;
+}
+
+// The way the first wheel turns; while a brake holds it still, the way the car
+// itself moves; 0 for a car standing still, which goes wherever it is asked
+// (a held wheel stands at exactly 0 rpm, and counting that as forward kept
+// reverse braked for good).
+float CarControllerV2::RollingDirection(const WheelCollider& wheel) const {
+  const float tread = wheel.Rpm() * 2 * Math::kPi / 60 * wheel.Radius();
+  if (std::fabs(tread) >= kStandingSpeed) return tread > 0 ? 1.0f : -1.0f;
+  const float speed = ForwardSpeed();
+  if (std::fabs(speed) >= kStandingSpeed) return speed > 0 ? 1.0f : -1.0f;
+  return 0.0f;
 }
 
 float CarControllerV2::GetSpeedKmH() const {
@@ -189,6 +211,11 @@ void CarControllerV2::UpdateGas() {
   _currentEnginePower = std::fabs(torque);  // the demanded power, shown even when nothing drives
   CarConditionsV2* c = _conditions.Get();
   if (!c || !c->IsStarted() || c->Fuel <= 0.05f || !PlayerSeated()) torque = 0;
+  // Reverse gear: the torque fades out toward the reverse speed limit.
+  if (torque < 0) {
+    const float backwardsKmh = -ForwardSpeed() * 3.6f;
+    torque *= Math::Clamp01((_maxReverseSpeedKmh - backwardsKmh) / kReverseFadeKmh);
+  }
   for (const auto& w : GetWheels(_torqueType))
     if (WheelCollider* wheel = w.Get()) wheel->SetMotorTorque(torque);
   _currentSpeedKmh = GetSpeedKmH();

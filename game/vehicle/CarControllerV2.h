@@ -113,6 +113,7 @@ class CarControllerV2 : public Engine::Component, public ISaveObject<YG::CarData
     f.Add("_currentIsBrake", &C::_currentIsBrake);
     f.Add("_currentEnginePower", &C::_currentEnginePower);
     f.Add("_steerSpeed", &C::_steerSpeed);
+    f.Add("_maxReverseSpeedKmh", &C::_maxReverseSpeedKmh);
     f.Add("_wheelCountPlaced", &C::_wheelCountPlaced);
   }
 
@@ -125,6 +126,10 @@ class CarControllerV2 : public Engine::Component, public ISaveObject<YG::CarData
   void UpdateConditions(CarConditionsV2* conditions);
   void ApplyCenterOfMass();
   bool PlayerSeated() const;
+  // Speed along the car's forward axis (m/s), negative while reversing.
+  float ForwardSpeed() const;
+  // +1 rolling forward, -1 backwards, 0 standing still.
+  float RollingDirection(const Engine::WheelCollider& wheel) const;
   void UpdateGas();
   void UpdateBrakes();
   void UpdateSteering();
@@ -159,6 +164,7 @@ class CarControllerV2 : public Engine::Component, public ISaveObject<YG::CarData
   bool _currentIsBrake = false;
   float _currentEnginePower = 0;
   float _steerSpeed = 5;
+  float _maxReverseSpeedKmh = 25;  ///< reverse gear's top speed
   int32_t _wheelCountPlaced = 0;
 };
 

@@ -68,11 +68,19 @@ WheelCollider* AddWheel(GameObject* car, const char* name, Vec3 local, bool fron
 }
 
 // A 2 x 1 x 4 m box body; the wheel mounts sit inside the box, so the wheel
-// rays start within the car's own collider.
-Car MakeCar() {
-  Ground(4000);
+// rays start within the car's own collider. A slope tilts the ground and the
+// car with it, nose downhill.
+Car MakeCar(float slopeDegrees = 0) {
+  const Quat tilt = Math::Euler(slopeDegrees, 0, 0);
+  if (slopeDegrees == 0) {
+    Ground(4000);
+  } else {
+    GameObject* g = Ground(400);
+    g->GetTransform()->SetPositionAndRotation(tilt * Vec3(0, -0.5f, 0), tilt);
+  }
   Car c;
-  c.body = Box({0, 1.0f, 0}, {2, 1, 4}, kCarMass, "Car");
+  c.body = Box(tilt * Vec3(0, 1.0f, 0), {2, 1, 4}, kCarMass, "Car");
+  c.body->GetTransform()->SetRotation(tilt);
   GameObject* o = c.body->GetGameObject();
   c.fl = AddWheel(o, "FL", {-0.9f, -0.35f, 1.4f}, true);
   c.fr = AddWheel(o, "FR", {0.9f, -0.35f, 1.4f}, true);
@@ -119,7 +127,7 @@ TEST(PhysicsWheels, CarPullsAwayReachesHighwaySpeedAndBrakesToAStop) {
   Steps(rt, 50);
   EXPECT_GT(car.ForwardSpeed(), 0.5f) << "pulls away";
   Steps(rt, 1450);  // 30 s in all
-  EXPECT_GT(car.ForwardSpeed() * 3.6f, 80.0f) << "highway speed";
+  EXPECT_GT(car.ForwardSpeed() * 3.6f, 75.0f) << "highway speed, against rolling resistance and no other drag";
   EXPECT_LT(std::abs(car.body->GetTransform()->Position().x), 0.5f) << "runs straight";
   EXPECT_GT(car.fl->Rpm(), 0.0f);
   EXPECT_NEAR(car.fl->Rpm() * 2 * Math::kPi / 60 * kRadius, car.ForwardSpeed(), 1.0f) << "wheels roll with the car";
@@ -225,4 +233,48 @@ TEST(PhysicsWheels, ABodyRidingInsideTheCarIsNotRoadForItsWheels) {
   EXPECT_EQ(hit.collider.Get(), FindGameObject("Ground")->GetComponent<BoxCollider>());
   EXPECT_NEAR(hit.point.y, 0.0f, 0.05f) << "the wheel stands on the ground, not on the rider";
   EXPECT_LT(std::abs(car.body->Velocity().y), 0.05f);
+}
+
+TEST(PhysicsWheels, ANoseHeavyCarCoastingInNeutralComesToRestAndStaysPut) {
+  Runtime rt;
+  Car car = MakeCar();
+  // Weight forward and low, as in a car with its engine in front: the nose sits lower on its springs.
+  car.body->SetCenterOfMass({0, -0.3f, 0.3f});
+  Steps(rt, 50);
+  car.body->SetVelocity(car.body->GetTransform()->Forward() * 1.0f);
+  Steps(rt, 500);
+  EXPECT_LT(car.Speed(), 0.01f) << "rolled to a stop within 10 s";
+  const Vec3 stoppedAt = car.body->GetTransform()->Position();
+  Steps(rt, 500);
+  EXPECT_LT(glm::length(car.body->GetTransform()->Position() - stoppedAt), 0.01f) << "no creeping afterwards";
+  for (WheelCollider* w : car.All()) EXPECT_NEAR(w->Rpm(), 0.0f, 0.1f) << w->GetGameObject()->Name();
+}
+
+TEST(PhysicsWheels, OnASlopeBrakedRearWheelsHoldTheCarAndFreeWheelsRollItDown) {
+  const float slope = std::atan(0.05f) * Math::kRad2Deg;  // 5 %
+  struct Case {
+    const char* name;
+    float rearBrake;
+    float minMoved, maxMoved;  // over 10 s once settled (m)
+  } cases[] = {
+      {"parking brake on the rear wheels", 3000, 0.0f, 0.01f},
+      {"no brake", 0, 5.0f, 1e6f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Runtime rt;
+    Car car = MakeCar(slope);
+    car.rl->SetBrakeTorque(k.rearBrake);
+    car.rr->SetBrakeTorque(k.rearBrake);
+    Steps(rt, 100);
+    for (WheelCollider* w : car.All()) EXPECT_TRUE(w->IsGrounded()) << w->GetGameObject()->Name();
+    const Vec3 settled = car.body->GetTransform()->Position();
+    Steps(rt, 500);
+    const Vec3 moved = car.body->GetTransform()->Position() - settled;
+    EXPECT_GE(glm::length(moved), k.minMoved);
+    EXPECT_LE(glm::length(moved), k.maxMoved);
+    if (k.minMoved > 0) {
+      EXPECT_GT(glm::dot(moved, car.body->GetTransform()->Forward()), 0.0f) << "downhill, nose first";
+    }
+  }
 }

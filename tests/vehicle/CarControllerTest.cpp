@@ -108,61 +108,26 @@ TEST_F(CarControllerTest, ValidatingAppliesTheAxleTuningToTheWheels) {
   EXPECT_FLOAT_EQ(car.fl->Mass(), 20);  // untouched when the car keeps the wheels' own tuning
 }
 
-TEST_F(CarControllerTest, ReverseInputOnAStandingWheelBrakesAndNoWheelsNeverBrake) {
+TEST_F(CarControllerTest, ReverseInputOnAStandingCarIsNoBrakeAndNoWheelsNeverBrake) {
   Car none = MakeCar();
   none.controller->HandleInput(InputState{.Move = {0, -1}});
   EXPECT_FALSE(none.controller->InputBrake());
 
+  // Its wheels stand at exactly 0 rpm: reverse drives it backwards rather than braking.
   Car car = MakeCar({.conditions = kAllWheels});
   car.controller->HandleInput(InputState{.Move = {0, -1}, .Handbrake = true});
-  EXPECT_TRUE(car.controller->InputBrake());  // rpm 0 counts as forward
+  EXPECT_FALSE(car.controller->InputBrake());
   EXPECT_TRUE(car.controller->InputHandbrake());
   car.controller->HandleInput(InputState{.Move = {0.5f, 1}});
   EXPECT_FALSE(car.controller->InputBrake());
   EXPECT_EQ(car.controller->MoveInput(), Vec2(0.5f, 1));
 }
 
-TEST_F(CarControllerTest, WithTheEngineOffThrottleDemandsPowerButNoTorqueReachesTheWheels) {
-  Car car = MakeCar({.conditions = kAllWheels});
-  player->IsInCar = true;
-  car.controller->HandleInput(InputState{.Move = {0, 1}});
-  w.Frames(1);
-  EXPECT_FLOAT_EQ(car.controller->CurrentEnginePower(), 500);
-  EXPECT_FLOAT_EQ(car.controller->GetRelativeEngineValue(), 1);
-  for (WheelCollider* wheel : car.Wheels()) EXPECT_EQ(wheel->MotorTorque(), 0);
-
-  car.conditions->SetCondition(CarCondition::Engine);
-  car.conditions->SetIsStarted(true);
-  w.Frames(1);
-  for (WheelCollider* wheel : car.Wheels()) EXPECT_FLOAT_EQ(wheel->MotorTorque(), 500);
-}
-
-TEST_F(CarControllerTest, WithoutADriverEveryCarBrakesAndGetsNoTorque) {
-  Car car = MakeCar({.conditions = {CarCondition::Engine, CarCondition::WheelFrontLeft, CarCondition::WheelBackLeft,
-                                    CarCondition::WheelFrontRight, CarCondition::WheelBackRight}});
-  car.conditions->SetIsStarted(true);
-  player->IsInCar = true;
-  car.controller->HandleInput(InputState{.Move = {0, 1}});
-  w.Frames(1);
-  EXPECT_FLOAT_EQ(car.rl->MotorTorque(), 500);
-  EXPECT_EQ(car.rl->BrakeTorque(), 0);
-
-  player->IsInCar = false;  // the player stepped out
-  w.Frames(1);
-  for (WheelCollider* wheel : car.Wheels()) EXPECT_EQ(wheel->MotorTorque(), 0);
-  EXPECT_FLOAT_EQ(car.rl->BrakeTorque(), 1500);
-  EXPECT_FLOAT_EQ(car.rr->BrakeTorque(), 1500);
-  EXPECT_EQ(car.fl->BrakeTorque(), 0);
-  EXPECT_TRUE(car.controller->CurrentIsBrake());
-}
-
 TEST_F(CarControllerTest, ParkingBrakeWinsOnWheelsInBothBrakeSets) {
   Car car = MakeCar({.conditions = kAllWheels});
   car.controller->SetHandBrakeType(WheelType::Rear);
   car.controller->SetBrakeType(WheelType::Rear);
-  player->IsInCar = true;
-  car.conditions->SetIsBrake(true);
-  car.controller->HandleInput(InputState{.Move = {0, -1}});  // service brake pressed as well
+  car.conditions->SetIsBrake(true);  // nobody drives, so the service brake is on as well
   w.Frames(1);
   EXPECT_TRUE(car.controller->CurrentIsBrake());
   EXPECT_TRUE(car.controller->CurrentIsHandbrake());

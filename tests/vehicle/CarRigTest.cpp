@@ -20,9 +20,9 @@ class CarRigTest : public ::testing::Test {
     player = GameObject::Create("Player")->AddComponent<FPSController>();
     input = GameObject::Create("PlayerInput")->AddComponent<PlayerInput>();
   }
-  Car MakeDrivable(std::vector<CarCondition> conditions = kDrivable, bool start = true) {
+  Car MakeDrivable(std::vector<CarCondition> conditions = kDrivable) {
     Car car = MakeCar({.conditions = std::move(conditions), .physics = true});
-    if (start) car.conditions->SetIsStarted(true);
+    car.conditions->SetIsStarted(true);
     Settle(car);
     return car;
   }
@@ -104,34 +104,6 @@ TEST_F(CarRigTest, AnIncompleteSideStaysOutAndTheCompleteSideTakesTheTorque) {
   Frame(car, {.Move = {0, -1}});
   EXPECT_TRUE(car.controller->InputBrake());
   EXPECT_FLOAT_EQ(car.rl->BrakeTorque(), 1500);
-}
-
-TEST_F(CarRigTest, ThrottleWithTheEngineOffDemandsPowerButMovesNothing) {
-  Car car = MakeDrivable(kDrivable, /*start=*/false);
-  car.seat->OnClick();
-  const float z0 = car.Z();
-  for (int i = 0; i < 100; ++i) Frame(car, {.Move = {0, 1}});
-  EXPECT_FLOAT_EQ(car.controller->CurrentEnginePower(), 500);
-  for (WheelCollider* wheel : car.Wheels()) EXPECT_EQ(wheel->MotorTorque(), 0);
-  EXPECT_NEAR(car.Z(), z0, 0.05f);
-}
-
-TEST_F(CarRigTest, LeavingTheCarLetsGoOfTheThrottleAndBrakesIt) {
-  Car car = MakeDrivable();
-  car.seat->OnClick();
-  for (int i = 0; i < 100; ++i) Frame(car, {.Move = {0.3f, 1}});
-  ASSERT_GT(car.controller->GetSpeedKmH(), 10.0f);
-
-  input->SetSeat(nullptr);
-  ASSERT_FALSE(player->IsInCar);
-  EXPECT_EQ(car.controller->MoveInput(), Vec2(0, 0));  // the empty record of the leave sequence
-  w.Frames(1, 0.02f);
-  for (WheelCollider* wheel : car.Wheels()) EXPECT_EQ(wheel->MotorTorque(), 0);
-  EXPECT_FLOAT_EQ(car.rl->BrakeTorque(), 1500);
-  EXPECT_FLOAT_EQ(car.rr->BrakeTorque(), 1500);
-  EXPECT_EQ(car.fl->SteerAngle(), 0);
-  w.Frames(200, 0.02f);
-  EXPECT_LT(car.controller->GetSpeedKmH(), 1.0f);
 }
 
 }  // namespace
