@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,7 +19,9 @@
 #include "engine/render/Sky.h"
 #include "engine/render/Window.h"
 #include "engine/render/showcase/Showcase.h"
+#include "app/RunSummary.h"
 #include "app/ShowcaseUi.h"
+#include "engine/content/AssetDatabase.h"
 #include "engine/audio/AudioSystem.h"
 #include "game/boot/GameBoot.h"
 #include "game/platform/PlatformIntegration.h"
@@ -45,6 +48,7 @@ struct AppOptions {
   int height = 720;
   bool fullscreen = false;
   bool noVsync = false;
+  bool offscreen = false;  // render with SDL's offscreen driver, no window shown
   int maxFps = 0;
   int props = 60;
   std::string platform;     // "android" tries the phone's platform layer on a desktop
@@ -66,6 +70,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--height", o.height, "Window height");
   app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
   app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display");
+  app.add_flag("--offscreen", o.offscreen, "Render without a display or a visible window");
   app.add_option("--max-fps", o.maxFps, "Frame limit (0: none)");
   app.add_option("--props", o.props, "Roadside props in the showcase");
   app.add_option("--platform", o.platform, "Platform layer: desktop (default) or android");
@@ -79,31 +84,56 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   return std::nullopt;
 }
 
-// Every scene the app can open, by build index: the game's (0 menu, 1 game) and the showcase.
-void RegisterScenes(Engine::SceneManager& scenes, const AppOptions& o) {
-  if (!Rustwind::GameBoot::Start(Engine::Runtime::Get())) Engine::Log::Error("the game's scenes could not be read");
+// Every scene the app can open, by build index: the game's (0 menu, 1 game) and
+// the showcase. False when the game's scenes cannot be read and the showcase
+// was not asked for: the error names every place the content was sought.
+bool RegisterScenes(Engine::SceneManager& scenes, const AppOptions& o) {
+  const bool game = Rustwind::GameBoot::Start(Engine::Runtime::Get());
   Engine::ShowcaseOptions showcase;
   showcase.props = o.props;
   scenes.Register(kShowcaseScene, "Showcase", [showcase](Engine::Scene& s) {
     Engine::BuildShowcase(s, showcase);
     App::BuildShowcaseUi(s);
   });
+  if (game) return true;
+  const auto& assets = Engine::AssetDatabase::Get();
+  std::error_code ec;
+  const std::string text =
+      fmt::format("the game's scenes could not be read from {}; looked in: {}. Set RW_ASSETS to the game's assets folder",
+                  std::filesystem::absolute(assets.FullPath("scenes/build.json"), ec).string(), assets.RootSearch());
+  if (o.scene == "showcase") {
+    Engine::Log::Warning(text);
+    return true;
+  }
+  Engine::Log::Error(text);
+  return false;
 }
 
-void LoadFirstScene(Engine::SceneManager& scenes, const AppOptions& o) {
+// Loads the asked scene (the game scene by default); false, logged, when there is no such scene.
+bool LoadFirstScene(Engine::SceneManager& scenes, const AppOptions& o) {
   int index = kGameScene;  // the main menu opens first once it exists
-  if (o.scene == "showcase") index = kShowcaseScene;
-  else if (!o.scene.empty()) {
+  if (o.scene == "showcase") {
+    index = kShowcaseScene;
+  } else if (!o.scene.empty()) {
+    size_t used = 0;
     try {
-      index = std::stoi(o.scene);
+      index = std::stoi(o.scene, &used);
     } catch (const std::exception&) {
-      Engine::Log::Error("unknown scene: {}", o.scene);
-      return;
+      used = 0;
+    }
+    if (used != o.scene.size()) {
+      Engine::Log::Error("unknown scene: {} (showcase, or a build index)", o.scene);
+      return false;
     }
   }
-  if (scenes.HasScene(index)) scenes.LoadScene(index);
-  else if (!o.scene.empty()) Engine::Log::Error("unknown scene: {}", o.scene);
-  else scenes.LoadScene(kShowcaseScene);  // no game scenes in this build: show the showcase
+  if (!scenes.HasScene(index)) {
+    Engine::Log::Error("unknown scene: {}", o.scene.empty() ? std::to_string(index) : o.scene);
+    return false;
+  }
+  scenes.LoadScene(index);
+  if (const Engine::Scene* active = scenes.ActiveScene())
+    Engine::Log::Info("scene {} (build index {}) loaded", active->Name(), index);
+  return true;
 }
 
 // Console commands of the engine itself; the game adds its own.
@@ -139,17 +169,25 @@ void RunConsoleCommands(const AppOptions& o) {
   for (auto& line : o.console) console.Execute(line);
 }
 
+// Runs the frames without window or sound and ends with the summary line on stdout.
 int RunHeadless(const AppOptions& o) {
   Engine::AudioSystem::SetDeviceEnabled(false);
   Engine::Runtime runtime;
   RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
-  RegisterScenes(runtime.Scenes(), o);
-  LoadFirstScene(runtime.Scenes(), o);
+  if (!RegisterScenes(runtime.Scenes(), o)) return 1;
+  if (!LoadFirstScene(runtime.Scenes(), o)) return 2;
   if (!StartInputScript(o)) return 2;
+  using Clock = std::chrono::steady_clock;
+  App::RunSummary summary;
   for (int i = 0; i < o.frames; ++i) {
+    const auto start = Clock::now();
     runtime.Tick(o.dt);
+    if (i == 0) summary.MarkStart();
     if (i == 0) RunConsoleCommands(o);
+    summary.AddFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
+  std::printf("%s\n", summary.Line().c_str());
+  std::fflush(stdout);
   return 0;
 }
 
@@ -159,8 +197,17 @@ int RunWindowed(const AppOptions& o) {
   wo.height = o.height;
   wo.fullscreen = o.fullscreen;
   wo.vsync = !o.noVsync && o.screenshot.empty();
+  // Without a display only a screenshot run (which ends on its own) falls back
+  // to offscreen rendering; a plain run would play unseen and never stop.
+  wo.offscreen = o.offscreen;
+  wo.offscreenFallback = !o.screenshot.empty();
   Engine::Window window;  // outlives the runtime, so GL objects die with a live context
-  if (!window.Open(wo)) return 1;
+  if (!window.Open(wo)) {
+    if (window.NoDisplay())
+      Engine::Log::Error("no display found ({}): run with --headless, or under xvfb-run, or with --offscreen to render unseen",
+                         window.NoDisplayReason());
+    return 1;
+  }
   Engine::DevOverlay overlay;
   int rc = 0;
   {
@@ -176,13 +223,13 @@ int RunWindowed(const AppOptions& o) {
     auto& input = runtime.Service<Engine::InputSystem>();
     input.SetScreenSize(window.Width(), window.Height());
 #endif
-    RegisterScenes(runtime.Scenes(), o);
-    LoadFirstScene(runtime.Scenes(), o);
-    if (!StartInputScript(o)) return 2;
+    if (!RegisterScenes(runtime.Scenes(), o)) rc = 1;
+    else if (!LoadFirstScene(runtime.Scenes(), o)) rc = 2;
+    else if (!StartInputScript(o)) rc = 2;
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    bool running = true;
+    bool running = rc == 0;  // on a failed start the overlay and renderer still shut down in order
     for (int frame = 0; running && (o.frames <= 0 || frame < o.frames); ++frame) {
       SDL_Event e;
       while (SDL_PollEvent(&e)) {

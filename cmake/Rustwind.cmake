@@ -1,6 +1,11 @@
 # Shared build settings and helpers.
 
-set(RW_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+set(RW_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# Warnings are errors in our own builds (the scripts and CI turn this on); a
+# user's build stays off so a compiler's false positive cannot break it.
+if(RW_WERROR)
+  list(APPEND RW_WARNINGS -Werror)
+endif()
 set(RW_ROOT ${CMAKE_SOURCE_DIR})
 
 if(RW_SANITIZE)

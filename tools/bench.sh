@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+bash tools/configure.sh release > /dev/null
 cmake --build build-release -j "$(nproc)"
 for b in build-release/bench/*/rw_bench_*; do
   [ -x "$b" ] && "$b" "$@"

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
-cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRW_SANITIZE=ON -DRW_BENCH=OFF >/dev/null
+bash tools/configure.sh debug-sanitizer > /dev/null
 cmake --build build-debug -j "$jobs"
 cd build-debug
 ctest --output-on-failure -j "$jobs" "$@"

@@ -18,13 +18,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ExecutableAssets() {
+// A place the asset folder may be, as Root() tries them.
+struct RootCandidate {
+  std::string where;   // how the place was found, for messages
+  std::string folder;  // empty when the place names none
+  bool asked = false;  // asked for (taken whether it exists or not), else taken only when it exists
+  std::string unset;   // what an empty folder means, for messages
+};
+
+bool IsFolder(const std::string& folder) {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path dir = exe.parent_path().parent_path() / "assets";
-  return fs::is_directory(dir, ec) ? dir.string() : std::string();
+  return !folder.empty() && fs::is_directory(folder, ec);
 }
+
+// The folder named on the first line of a path file; relative to the file's folder.
+std::string ReadPathFile(const fs::path& file) {
+  const std::optional<std::string> text = ReadFile(file.string());
+  if (!text) return {};
+  std::string line = text->substr(0, text->find('\n'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  if (line.empty()) return {};
+  const fs::path folder(line);
+  return (folder.is_absolute() ? folder : file.parent_path() / folder).lexically_normal().string();
+}
+
+// The places beside the executable, looked up once: they do not move while it runs.
+const std::vector<RootCandidate>& ExecutableCandidates() {
+  static const std::vector<RootCandidate> candidates = [] {
+    std::vector<RootCandidate> list;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return list;
+    const fs::path dir = exe.parent_path();
+    const fs::path pathFile = dir / "assets.path";
+    list.push_back({"named in " + pathFile.string(), ReadPathFile(pathFile), false, pathFile.string() + " (no such file)"});
+    list.push_back({"installed beside the executable", (dir.parent_path() / "share" / "rustwind").string()});
+    list.push_back({"beside the executable", (dir.parent_path() / "assets").string()});
+    return list;
+  }();
+  return candidates;
+}
+
+// Every place in Root()'s order.
+std::vector<RootCandidate> RootCandidates(const std::string& appRoot) {
+  std::vector<RootCandidate> list;
+  const char* env = std::getenv("RW_ASSETS");
+  list.push_back({"$RW_ASSETS", env ? env : "", true, "$RW_ASSETS (not set)"});
+  list.push_back({"set by the application", appRoot, true});
+  for (const RootCandidate& c : ExecutableCandidates()) list.push_back(c);
+  list.push_back({"the working folder", "assets", true});
+  return list;
+}
+
+bool Taken(const RootCandidate& c) { return !c.folder.empty() && (c.asked || IsFolder(c.folder)); }
 
 std::string Stem(std::string_view path) {
   return fs::path(std::string(path)).stem().string();
@@ -147,10 +193,30 @@ void AssetDatabase::RegisterEngineTypes() { static_cast<void>(Transform::StaticT
 AssetDatabase& AssetDatabase::Get() { return Runtime::Get().Service<AssetDatabase>(); }
 
 std::string AssetDatabase::Root() const {
-  if (const char* env = std::getenv("RW_ASSETS"); env && *env) return env;
-  if (!appRoot_.empty()) return appRoot_;
-  static const std::string beside = ExecutableAssets();
-  return beside.empty() ? "assets" : beside;
+  for (const RootCandidate& c : RootCandidates(appRoot_))
+    if (Taken(c)) return c.folder;
+  return "assets";
+}
+
+std::string AssetDatabase::RootSearch() const {
+  std::string out;
+  for (const RootCandidate& c : RootCandidates(appRoot_)) {
+    if (c.folder.empty() && c.unset.empty()) continue;  // an unset application folder is no place
+    if (!out.empty()) out += "; ";
+    if (c.folder.empty()) {
+      out += c.unset;
+      continue;
+    }
+    std::error_code ec;
+    out += fs::absolute(c.folder, ec).lexically_normal().string() + " (" + c.where;
+    if (!IsFolder(c.folder)) out += ", no such folder";
+    if (Taken(c)) {
+      out += ", used)";
+      break;
+    }
+    out += ")";
+  }
+  return out;
 }
 
 std::string AssetDatabase::FullPath(std::string_view assetPath) const {

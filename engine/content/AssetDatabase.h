@@ -85,10 +85,15 @@ class AssetDatabase final : public RuntimeSystem {
   // The current runtime's database.
   static AssetDatabase& Get();
 
-  // The asset folder: $RW_ASSETS, else the folder set here, else
-  // <executable folder>/../assets, else ./assets.
+  // The asset folder, the first of: $RW_ASSETS; the folder set here; the
+  // folder named in "assets.path" beside the executable (a build tree writes
+  // it); <exe>/../share/rustwind (an installed game); <exe>/../assets; else
+  // ./assets. The three beside the executable count only when the folder exists.
   void SetRoot(std::string folder) { appRoot_ = std::move(folder); }
   std::string Root() const;
+  // Every place Root() looked, in order, up to the one it took, each with what
+  // was found there: for errors that must say where the content was sought.
+  std::string RootSearch() const;
   std::string FullPath(std::string_view assetPath) const;
 
   // A parsed content file; null (one error) when missing or not JSON.

@@ -10,17 +10,49 @@
 
 namespace Engine {
 
+namespace {
+
+// Video drivers that show nothing on a screen.
+bool IsUnseenDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
+
 Window::~Window() { Close(); }
 
 bool Window::Open(const WindowOptions& o) {
   if (window_) return true;
+  noDisplay_ = false;
+  noDisplayReason_.clear();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      // No display at all: the offscreen driver still gives a GL context.
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error("[Window] cannot start video: {}", SDL_GetError());
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // A driver named by the caller or by $SDL_VIDEODRIVER is taken whatever it is.
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverAsked = named && *named;
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started && driverAsked) {
+      Log::Error("[Window] cannot start the {} video driver: {}", named, SDL_GetError());
+      return false;
+    }
+    // No display: SDL fails to start, or (newer versions) picks an unseen driver by itself.
+    if (!started || (!driverAsked && IsUnseenDriver(SDL_GetCurrentVideoDriver()))) {
+      const std::string why = started ? std::string("only SDL's ") + SDL_GetCurrentVideoDriver() + " video driver started"
+                                      : std::string(SDL_GetError());
+      if (!o.offscreenFallback) {
+        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        noDisplay_ = true;
+        noDisplayReason_ = why;
         return false;
+      }
+      // The offscreen driver still gives a GL context that renders and reads back.
+      Log::Info("[Window] no display ({}): rendering offscreen", why);
+      if (!started) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+          Log::Error("[Window] cannot start video: {}", SDL_GetError());
+          return false;
+        }
       }
     }
     ownsVideo_ = true;

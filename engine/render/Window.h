@@ -1,7 +1,8 @@
 #pragma once
 // The game window and its OpenGL context (3.3 core on desktop, ES 3 on phones).
-// Without a display SDL falls back to its offscreen driver, which still gives
-// a context that renders and reads back.
+// Without a display SDL's offscreen driver can still give a context that
+// renders and reads back: asked for with `offscreen`, or as the fallback unless
+// `offscreenFallback` is off (then Open fails and NoDisplay() says why).
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,8 @@ struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
   bool hidden = false;
+  bool offscreen = false;         // SDL's offscreen driver even where a display exists
+  bool offscreenFallback = true;  // without a display, the offscreen driver (logged) instead of failing
 };
 
 class Window {
@@ -42,6 +45,10 @@ class Window {
   // The video driver in use ("x11", "offscreen", ...).
   std::string DriverName() const;
   bool IsGles() const { return gles_; }
+  // The last Open failed because there is no display (and no offscreen
+  // fallback was allowed); the caller tells the user what to do instead.
+  bool NoDisplay() const { return noDisplay_; }
+  const std::string& NoDisplayReason() const { return noDisplayReason_; }
 
   // Bottom-up rows of the back buffer, RGBA8, turned top-down.
   std::vector<uint8_t> ReadPixels() const;
@@ -55,6 +62,8 @@ class Window {
   bool fullscreen_ = false;
   bool gles_ = false;
   bool ownsVideo_ = false;
+  bool noDisplay_ = false;
+  std::string noDisplayReason_;
 };
 
 // Writes RGBA8 pixels (top row first) as a PNG; false on failure.

@@ -21,7 +21,9 @@ TEST(Event, RunsInOrderAndRemovesByIdentity) {
   e.Add(&a, &Listener::On);
   e.Add(&b, &Listener::On);
   e.Add(&a, &Listener::Other);
-  auto token = e.Add([&](int v) { log.push_back("f" + std::to_string(v)); });
+  // Appended rather than "f" + std::to_string(v): GCC 12 at -O3 reports a false
+  // -Wrestrict overlap inside std::string's insert for that form.
+  auto token = e.Add([&](int v) { log.push_back(std::string("f").append(std::to_string(v))); });
   e.Invoke(1);
   EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "aother", "f1"}));
 

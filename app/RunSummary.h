@@ -1,0 +1,31 @@
+#pragma once
+// The closing line of a headless run, for scripts:
+//   summary frames=N time_s=T distance_m=D speed_kmh=V car_fuel=F frame_ms_median=M frame_ms_p99=P
+// distance: the player's travel along the road (world X) from where he stood
+// after the first frame; speed and fuel: the car he sits in, else 0; frame
+// times: the wall time of each frame's work.
+
+#include <string>
+#include <vector>
+
+namespace App {
+
+class RunSummary {
+ public:
+  // After the first frame: the player's place to measure the travel from.
+  void MarkStart();
+  void AddFrame(double milliseconds) { frameMs_.push_back(milliseconds); }
+  // The line, read from the game as it is now.
+  std::string Line() const;
+
+  // Median and 99th percentile (nearest rank) of the frame times; 0 when none.
+  static double Median(std::vector<double> values);
+  static double Percentile99(std::vector<double> values);
+
+ private:
+  bool started_ = false;
+  float startX_ = 0;
+  std::vector<double> frameMs_;
+};
+
+}  // namespace App
