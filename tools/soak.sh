@@ -14,7 +14,7 @@ case "$minutes" in ''|*[!0-9]*) echo "soak: MINUTES must be a whole number" >&2;
 [ "$minutes" -ge 1 ] || { echo "soak: MINUTES must be at least 1" >&2; exit 2; }
 
 bash tools/setup.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+bash tools/configure.sh release >/dev/null
 cmake --build build-release -j "$(nproc)" --target rustwind >/dev/null
 
 fps=60
