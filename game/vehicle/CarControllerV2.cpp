@@ -199,6 +199,9 @@ bool CarControllerV2::PlayerSeated() const {
 }
 
 void CarControllerV2::Update() {
+  // A frozen car (far from the player, its body kinematic) keeps its wheels
+  // and models as they were: nothing below could change them.
+  if (Rigidbody* body = _body.Get(); body && body->IsKinematic() && !PlayerSeated()) return;
   UpdateGas();
   UpdateBrakes();
   UpdateSteering();
