@@ -69,12 +69,20 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   return true;
 }
 
+void WheelCollider::GetLocalPose(Vec3& position, Quat& rotation) const {
+  const float ext = extension_ < 0 ? std::max(suspensionDistance_, 0.0f) : extension_;
+  position = -Math::kUp * ext;
+  rotation = Math::AngleAxis(steerAngle_, Math::kUp) * Math::AngleAxis(spinAngle_, Math::kRight);
+}
+
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
   const Transform* t = GetTransform();
   const Quat rot = t->Rotation();
-  const float ext = extension_ < 0 ? std::max(suspensionDistance_, 0.0f) : extension_;
-  position = t->Position() - rot * Math::kUp * ext;
-  rotation = rot * Math::AngleAxis(steerAngle_, Math::kUp) * Math::AngleAxis(spinAngle_, Math::kRight);
+  Vec3 p;
+  Quat q;
+  GetLocalPose(p, q);
+  position = t->Position() + rot * p;
+  rotation = rot * q;
 }
 
 void WheelCollider::StepSuspensionInternal(float dt) {

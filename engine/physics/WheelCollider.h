@@ -88,6 +88,10 @@ class WheelCollider final : public Component {
   bool GetGroundHit(WheelHit& hit) const;
   // World pose of the wheel model: hub position and rotation with steer and spin.
   void GetWorldPose(Vec3& position, Quat& rotation) const;
+  // The wheel's pose in its own transform's space: the suspension's travel
+  // down, the steering and the spin. Composed with the transform's local
+  // values it places a wheel model exactly however far from the origin.
+  void GetLocalPose(Vec3& position, Quat& rotation) const;
   // The body this wheel drives, or null.
   Rigidbody* AttachedRigidbody() const;
   // Suspension travel in use: 0 fully compressed … suspensionDistance fully extended (m).

@@ -41,6 +41,23 @@ WheelCollider* WheelAt(const std::vector<Ref<WheelCollider>>& list, size_t i) {
 }
 
 // A fresh save holds an all-zero rotation; treat it as no rotation.
+struct Pose {
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+};
+
+// The pose of a transform in the space of one of its ancestors (or of the
+// ancestor itself), composed from local values only; false when the ancestor
+// is not above it. Rotations ignore scale, as the car's content has none.
+bool PoseInAncestor(const Transform* t, const Transform* ancestor, Pose& out) {
+  out = Pose{};
+  for (; t && t != ancestor; t = t->Parent()) {
+    out.position = t->LocalPosition() + t->LocalRotation() * (t->LocalScale() * out.position);
+    out.rotation = t->LocalRotation() * out.rotation;
+  }
+  return t == ancestor;
+}
+
 Quat UsableRotation(const Quat& q) {
   const float len = glm::length(q);
   return len > 1e-6f ? q / len : Math::Identity();
@@ -249,14 +266,32 @@ void CarControllerV2::UpdateWheelModels() {
     InitWheels();
     return;
   }
+  // Placed through the car's own space, never through world floats, so the
+  // models sit exactly on the car however far down the road it is.
+  const Transform* car = GetTransform();
   for (size_t i = 0; i < _allWheels.size(); ++i) {
     WheelCollider* wheel = _allWheels[i].Get();
     Transform* model = _allWheelsT[i].Get();
     if (!wheel || !model) continue;
     Vec3 p;
     Quat q;
-    wheel->GetWorldPose(p, q);
-    model->SetPositionAndRotation(p, q);
+    wheel->GetLocalPose(p, q);
+    Pose inCar;
+    if (!PoseInAncestor(wheel->GetTransform(), car, inCar)) {
+      wheel->GetWorldPose(p, q);  // not under the car: world space is all there is
+      model->SetPositionAndRotation(p, q);
+      continue;
+    }
+    inCar = {inCar.position + inCar.rotation * p, inCar.rotation * q};
+    Pose parent;
+    if (!model->Parent() || !PoseInAncestor(model->Parent(), car, parent)) {
+      wheel->GetWorldPose(p, q);
+      model->SetPositionAndRotation(p, q);
+      continue;
+    }
+    const Quat back = glm::inverse(parent.rotation);  // the model's parent is taken as unscaled
+    model->SetLocalPosition(back * (inCar.position - parent.position));
+    model->SetLocalRotation(back * inCar.rotation);
   }
 }
 

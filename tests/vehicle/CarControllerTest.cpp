@@ -214,3 +214,27 @@ TEST_F(CarControllerTest, CollidersForTheSeatedPlayerSkipTriggersAndInactiveObje
 
 }  // namespace
 }  // namespace VehicleTests
+
+namespace VehicleTests {
+namespace {
+
+// World floats are 6 cm apart at 1,000 km: the wheel models must still sit on
+// the car exactly as they do near the origin.
+TEST_F(CarControllerTest, WheelModelsSitOnTheCarAlikeNearAndFarFromTheOrigin) {
+  auto modelsAt = [&](float x) {
+    Car car = MakeCar({.conditions = kAllWheels, .position = Vec3(x, 0.95f, 0)});
+    for (WheelCollider* wheel : car.Wheels()) wheel->SetSteerAngle(12);
+    w.Frames(2);
+    std::vector<Vec3> local;
+    for (const auto& list : {car.controller->Wheels().FrontWheelsVisual, car.controller->Wheels().RearWheelsVisual})
+      for (const auto& model : list) local.push_back(model->LocalPosition());
+    return local;
+  };
+  const std::vector<Vec3> near = modelsAt(1000), far = modelsAt(1e6f);
+  ASSERT_EQ(near.size(), 4u);
+  ASSERT_EQ(far.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_LT(glm::distance(near[i], far[i]), 1e-4f) << i;
+}
+
+}  // namespace
+}  // namespace VehicleTests
