@@ -6,7 +6,8 @@
 // times: the wall time of each frame's work.
 
 #include <string>
-#include <vector>
+
+#include "engine/core/DurationHistogram.h"
 
 namespace App {
 
@@ -14,18 +15,16 @@ class RunSummary {
  public:
   // After the first frame: the player's place to measure the travel from.
   void MarkStart();
-  void AddFrame(double milliseconds) { frameMs_.push_back(milliseconds); }
-  // The line, read from the game as it is now.
+  void AddFrame(double milliseconds) { frameMs_.Add(milliseconds); }
+  // The line, read from the game as it is now. Frame times are kept in a
+  // histogram, so memory stays the same however long the run; the median and
+  // 99th percentile are nearest-rank values within 1 %.
   std::string Line() const;
-
-  // Median and 99th percentile (nearest rank) of the frame times; 0 when none.
-  static double Median(std::vector<double> values);
-  static double Percentile99(std::vector<double> values);
 
  private:
   bool started_ = false;
   float startX_ = 0;
-  std::vector<double> frameMs_;
+  Engine::DurationHistogram frameMs_;
 };
 
 }  // namespace App

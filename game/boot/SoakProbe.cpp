@@ -21,13 +21,6 @@ float PlayerX() {
   return player ? player->GetTransform()->Position().x : 0.0f;
 }
 
-// The value below which the given share of the sorted samples lies.
-float Quantile(std::vector<float>& sorted, float q) {
-  if (sorted.empty()) return 0;
-  const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<float>(sorted.size())));
-  return sorted[i];
-}
-
 }  // namespace
 
 double SoakProbe::ResidentMegabytes() {
@@ -43,20 +36,19 @@ double SoakProbe::ResidentMegabytes() {
 void SoakProbe::Start() {
   _lastFrame = Clock::now();
   _startX = PlayerX();
-  _frameMs.reserve(8192);
 }
 
 void SoakProbe::Update() {
   // Frame to frame wall time: in a headless run that is the whole frame's work.
   const Clock::time_point now = Clock::now();
-  _frameMs.push_back(std::chrono::duration<float, std::milli>(now - _lastFrame).count());
+  _frameMs.Add(std::chrono::duration<double, std::milli>(now - _lastFrame).count());
   _lastFrame = now;
   _elapsed += Time::DeltaTime();
   _total += Time::DeltaTime();
   if (_elapsed < Interval) return;
   Report();
   _elapsed = 0;
-  _frameMs.clear();
+  _frameMs.Clear();
   _lastFrame = Clock::now();  // the report's own time is not a frame's
 }
 
@@ -68,12 +60,11 @@ void SoakProbe::Report() {
     ++bodies;
     if (!body->IsKinematic()) ++simulated;
   }
-  std::sort(_frameMs.begin(), _frameMs.end());
   Log::Info(fmt::format(
       "stats t_s={:.0f} distance_m={:.0f} rss_mb={:.2f} objects={} bodies={} simulated={} frames={} "
       "frame_ms_median={:.4f} frame_ms_p99={:.4f} frame_ms_max={:.4f}",
-      _total, PlayerX() - _startX, ResidentMegabytes(), objects, bodies, simulated, _frameMs.size(),
-      Quantile(_frameMs, 0.5f), Quantile(_frameMs, 0.99f), _frameMs.empty() ? 0.0f : _frameMs.back()));
+      _total, PlayerX() - _startX, ResidentMegabytes(), objects, bodies, simulated, _frameMs.Count(),
+      _frameMs.Quantile(0.5), _frameMs.Quantile(0.99), _frameMs.Max()));
 }
 
 }  // namespace Rustwind

@@ -4,8 +4,8 @@
 // counts and the wall time of the frames in that interval.
 
 #include <chrono>
-#include <vector>
 
+#include "engine/core/DurationHistogram.h"
 #include "engine/core/Engine.h"
 
 namespace Rustwind {
@@ -29,7 +29,7 @@ class SoakProbe : public Engine::Component {
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point _lastFrame;
-  std::vector<float> _frameMs;
+  Engine::DurationHistogram _frameMs;
   float _elapsed = 0;
   float _total = 0;
   float _startX = 0;
