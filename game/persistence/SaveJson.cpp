@@ -209,6 +209,13 @@ std::string ToPrettyJson(const SavesYG& save, int indent) {
 
 namespace {
 
+// A fresh-save record: the value a missing, null or ill-typed field takes.
+template <class T>
+const T& Fresh() {
+  static const T fresh{};
+  return fresh;
+}
+
 // Recursive descent over the known shape of the save. Unknown members are
 // skipped (checked for syntax, iteratively, so deep nesting cannot exhaust the
 // stack). Every reader returns false after recording the first error; the
@@ -229,25 +236,21 @@ class Reader {
 
   std::string Error() const {
     std::string where = path_.empty() ? std::string() : " at " + path_;
-    size_t line = 1, column = 1;
-    for (const char* c = begin_; c < errorAt_; ++c) {
-      if (*c == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    return message_ + where + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    return message_ + where + " (" + Where(errorAt_) + ")";
   }
 
  private:
   // ---- records
 
+  // Nested records are read through Record(), which starts the field afresh
+  // (a repeated key replaces the earlier record, as it does a list) and takes
+  // null or a value of another type as the fresh record. List elements are
+  // fresh already and read their members directly.
+
   bool Save(SavesYG& d) {
     return Object([&](std::string_view k) {
-      if (k == "Sensitivity") return Float(d.Sensitivity);
-      if (k == "Session") return Session(d.Session);
+      if (k == "Sensitivity") return Float(d.Sensitivity, Fresh<SavesYG>().Sensitivity);
+      if (k == "Session") return Record(d.Session, &Reader::Session, Fresh<SavesYG>().Session);
       return Skip();
     });
   }
@@ -255,7 +258,7 @@ class Reader {
   bool Session(MSession& d) {
     return Object([&](std::string_view k) {
       if (k == "HasSave") return Bool(d.HasSave);
-      if (k == "CharacterObject") return Player(d.CharacterObject);
+      if (k == "CharacterObject") return Record(d.CharacterObject, &Reader::Player, Fresh<MSession>().CharacterObject);
       if (k == "Cars") return List(d.Cars, &Reader::Car);
       if (k == "Items") return List(d.Items, &Reader::Item);
       if (k == "CarParts") return List(d.CarParts, &Reader::Part);
@@ -268,7 +271,7 @@ class Reader {
 
   bool Player(PlayerData& d) {
     return Object([&](std::string_view k) {
-      if (k == "ObjectData") return Obj(d.ObjectData);
+      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
       if (k == "Yaw") return Float(d.Yaw);
       if (k == "Pitch") return Float(d.Pitch);
       if (k == "Stamina") return Float(d.Stamina);
@@ -282,7 +285,7 @@ class Reader {
 
   bool CarState(CarData& d) {
     return Object([&](std::string_view k) {
-      if (k == "ObjectData") return Obj(d.ObjectData);
+      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
       if (k == "Fuel") return Float(d.Fuel);
       return Skip();
     });
@@ -292,7 +295,7 @@ class Reader {
     return Object([&](std::string_view k) {
       if (k == "UniqueId") return String(d.UniqueId);
       if (k == "PrefabId") return String(d.PrefabId);
-      if (k == "Data") return CarState(d.Data);
+      if (k == "Data") return Record(d.Data, &Reader::CarState, Fresh<CarSaveData>().Data);
       return Skip();
     });
   }
@@ -300,7 +303,7 @@ class Reader {
   bool Item(ItemData& d) {
     return Object([&](std::string_view k) {
       if (k == "ID") return String(d.ID);
-      if (k == "ObjectData") return Obj(d.ObjectData);
+      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
       if (k == "SaveOnlyPos") return Bool(d.SaveOnlyPos);
       if (k == "UniqueID") return String(d.UniqueID);
       return Skip();
@@ -312,14 +315,14 @@ class Reader {
       if (k == "ID") return String(d.ID);
       if (k == "AttachedID") return String(d.AttachedID);
       if (k == "Placed") return Bool(d.Placed);
-      if (k == "ObjectData") return Obj(d.ObjectData);
+      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
       return Skip();
     });
   }
 
   bool RObject(RObjectData& d) {
     return Object([&](std::string_view k) {
-      if (k == "ObjectData") return Obj(d.ObjectData);
+      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
       if (k == "UniqueID") return String(d.UniqueID);
       if (k == "SaveOnlyPos") return Bool(d.SaveOnlyPos);
       return Skip();
@@ -329,15 +332,15 @@ class Reader {
   bool Segment(SegmentData& d) {
     return Object([&](std::string_view k) {
       if (k == "ID") return String(d.ID);
-      if (k == "Position") return Grid(d.Position);
+      if (k == "Position") return Record(d.Position, &Reader::Grid, Fresh<SegmentData>().Position);
       return Skip();
     });
   }
 
   bool Obj(ObjectData& d) {
     return Object([&](std::string_view k) {
-      if (k == "Position") return Vec(d.Position);
-      if (k == "Rotation") return Rot(d.Rotation);
+      if (k == "Position") return Record(d.Position, &Reader::Vec, Fresh<ObjectData>().Position);
+      if (k == "Rotation") return Record(d.Rotation, &Reader::Rot, Fresh<ObjectData>().Rotation);
       return Skip();
     });
   }
@@ -371,23 +374,46 @@ class Reader {
 
   // ---- structure
 
+  // A nested record field: starts from its fresh value, so a repeated key
+  // replaces the earlier record instead of merging into it.
+  template <class T>
+  bool Record(T& field, bool (Reader::*read)(T&), const T& fresh) {
+    field = fresh;
+    Ws();
+    if (p_ < end_ && *p_ == '{') return (this->*read)(field);
+    return Mismatch(field, fresh, "an object");
+  }
+
   // A list read again (a repeated key) replaces the earlier one, as for any member.
   template <class T>
   bool List(std::vector<T>& list, bool (Reader::*each)(T&)) {
     list.clear();
     Ws();
-    if (p_ == end_ || *p_ != '[') return Fail("expected an array");
+    if (p_ == end_ || *p_ != '[') return Mismatch(list, {}, "an array");
+    if (++depth_ > kMaxDepth) return Fail("nested too deeply");
     ++p_;
     Ws();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
+      --depth_;
       return true;
     }
     for (size_t index = 0;; ++index) {
+      // Every element costs memory however little text it takes ("{}"), so
+      // the records as a whole have a budget.
+      recordBytes_ += sizeof(T);
+      if (recordBytes_ > kMaxRecordBytes) return Fail("more records than a save may hold");
       list.emplace_back();
-      if (!(this->*each)(list.back())) {
-        Prefix("[" + std::to_string(index) + "]");
-        return false;
+      const size_t warned = warnings_.size();
+      Ws();
+      const bool ok = p_ < end_ && *p_ == '{' ? (this->*each)(list.back()) : Mismatch(list.back(), T{}, "an object");
+      if (!ok || warnings_.size() != warned) {
+        const std::string part = "[" + std::to_string(index) + "]";
+        if (!ok) {
+          Prefix(part);
+          return false;
+        }
+        PrefixWarnings(warned, part);
       }
       Ws();
       if (p_ == end_) return Fail("unterminated array");
@@ -397,6 +423,7 @@ class Reader {
       }
       if (*p_ == ']') {
         ++p_;
+        --depth_;
         return true;
       }
       return Fail("expected ',' or ']' in an array");
@@ -408,10 +435,12 @@ class Reader {
   bool Object(F&& member) {
     Ws();
     if (p_ == end_ || *p_ != '{') return Fail("expected an object");
+    if (++depth_ > kMaxDepth) return Fail("nested too deeply");
     ++p_;
     Ws();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
+      --depth_;
       return true;
     }
     for (;;) {
@@ -422,10 +451,12 @@ class Reader {
       Ws();
       if (p_ == end_ || *p_ != ':') return Fail("expected ':' after a key");
       ++p_;
+      const size_t warned = warnings_.size();
       if (!member(key)) {
         Prefix(std::string(key));
         return false;
       }
+      if (warnings_.size() != warned) PrefixWarnings(warned, std::string(key));
       Ws();
       if (p_ == end_) return Fail("unterminated object");
       if (*p_ == ',') {
@@ -434,29 +465,59 @@ class Reader {
       }
       if (*p_ == '}') {
         ++p_;
+        --depth_;
         return true;
       }
       return Fail("expected ',' or '}' in an object");
     }
   }
 
+  // A value that is not of the field's type: null gives the fresh value
+  // quietly; any other value is checked, skipped and gives the fresh value
+  // with a warning. Text that is no JSON value still fails.
+  template <class T>
+  bool Mismatch(T& field, const T& fresh, const char* expected) {
+    Ws();
+    const char* at = p_;
+    if (Literal("null")) {
+      field = fresh;
+      return true;
+    }
+    if (!Skip()) return false;
+    field = fresh;
+    Warn(at, std::string("expected ") + expected + ", got " + KindOf(*at));
+    return true;
+  }
+
+  static const char* KindOf(char c) {
+    switch (c) {
+      case '{': return "an object";
+      case '[': return "an array";
+      case '"': return "a string";
+      case 't':
+      case 'f': return "true or false";
+      default: return "a number";
+    }
+  }
+
   // ---- values
 
-  bool Float(float& out) {
+  bool Float(float& out, float fresh = 0.0f) {
     Ws();
-    if (Literal("null")) return true;  // a non-finite float was written: keep the fresh value
+    if (p_ == end_ || (*p_ != '-' && (*p_ < '0' || *p_ > '9'))) return Mismatch(out, fresh, "a number");
     const char* start = p_;
     bool integer = true;
     if (!NumberText(integer)) return false;
     auto r = std::from_chars(start, p_, out);
     if (r.ec == std::errc::result_out_of_range) {
-      // Below the smallest subnormal the value is zero; above the largest float it is an error.
+      // Below the smallest subnormal the value is zero; above the largest float it does not fit.
       if (DecimalMagnitude(start, p_) < 0) {
         out = *start == '-' ? -0.0f : 0.0f;
         return true;
       }
-      p_ = start;
-      return Fail("number out of range for a 32-bit float");
+      out = fresh;
+      Warn(start, "number out of range for a 32-bit float");
+      return true;
     }
     if (r.ec != std::errc() || r.ptr != p_) {
       p_ = start;
@@ -465,26 +526,24 @@ class Reader {
     return true;
   }
 
-  bool Int(int& out) {
+  bool Int(int& out, int fresh = 0) {
     Ws();
+    if (p_ == end_ || (*p_ != '-' && (*p_ < '0' || *p_ > '9'))) return Mismatch(out, fresh, "an integer");
     const char* start = p_;
     bool integer = true;
     if (!NumberText(integer)) return false;
-    if (!integer) {
-      p_ = start;
-      return Fail("expected an integer");
-    }
     std::int32_t v = 0;
     auto r = std::from_chars(start, p_, v);
-    if (r.ec != std::errc() || r.ptr != p_) {
-      p_ = start;
-      return Fail("integer out of range");
+    if (!integer || r.ec != std::errc() || r.ptr != p_) {
+      out = fresh;
+      Warn(start, integer ? "integer out of range" : "expected an integer, got a fraction");
+      return true;
     }
     out = v;
     return true;
   }
 
-  bool Bool(bool& out) {
+  bool Bool(bool& out, bool fresh = false) {
     Ws();
     if (Literal("true")) {
       out = true;
@@ -494,12 +553,17 @@ class Reader {
       out = false;
       return true;
     }
-    return Fail("expected true or false");
+    return Mismatch(out, fresh, "true or false");
   }
 
   bool String(std::string& out) {
     Ws();
-    if (p_ == end_ || *p_ != '"') return Fail("expected a string");
+    if (p_ == end_ || *p_ != '"') return Mismatch(out, {}, "a string");
+    return StringText(out);
+  }
+
+  // A string at p_ (its opening quote).
+  bool StringText(std::string& out) {
     ++p_;
     const char* start = p_;
     while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
@@ -714,6 +778,7 @@ class Reader {
       const char c = *p_;
       bool opened = false;
       if (c == '{' || c == '[') {
+        if (depth_ + open.size() >= kMaxDepth) return Fail("nested too deeply");
         ++p_;
         Ws();
         if (p_ < end_ && *p_ == (c == '{' ? '}' : ']')) {
@@ -723,7 +788,7 @@ class Reader {
           opened = true;
         }
       } else if (c == '"') {
-        if (!String(scratch)) return false;
+        if (!StringText(scratch)) return false;
       } else if (c == '-' || (c >= '0' && c <= '9')) {
         bool integer = true;
         if (!NumberText(integer)) return false;
@@ -757,7 +822,7 @@ class Reader {
   bool SkipKey(std::string& scratch) {
     Ws();
     if (p_ == end_ || *p_ != '"') return Fail("expected a key string");
-    if (!String(scratch)) return false;
+    if (!StringText(scratch)) return false;
     Ws();
     if (p_ == end_ || *p_ != ':') return Fail("expected ':' after a key");
     ++p_;
@@ -776,14 +841,82 @@ class Reader {
     return false;
   }
 
-  void Prefix(const std::string& part) {
-    if (path_.empty())
-      path_ = part;
-    else if (path_[0] == '[')
-      path_ = part + path_;
+  void Prefix(const std::string& part) { Prefixed(path_, part); }
+
+  static void Prefixed(std::string& path, const std::string& part) {
+    if (path.empty())
+      path = part;
+    else if (path[0] == '[')
+      path = part + path;
     else
-      path_ = part + "." + path_;
+      path = part + "." + path;
   }
+
+ public:
+  struct Warning {
+    std::string path;
+    std::string message;
+    const char* at;
+  };
+  // Only the first warnings are kept in full; the rest are counted.
+  static constexpr size_t kMaxWarnings = 100;
+
+  // The warnings as text, in document order, with their line and column
+  // (found in one pass over the text).
+  std::vector<std::string> WarningTexts() const {
+    std::vector<std::string> out;
+    const char* c = begin_;
+    size_t line = 1, column = 1;
+    for (const Warning& w : warnings_) {
+      for (; c < w.at; ++c) {
+        if (*c == '\n') {
+          ++line;
+          column = 1;
+        } else {
+          ++column;
+        }
+      }
+      out.push_back(w.path + ": " + w.message + " (line " + std::to_string(line) + ", column " +
+                    std::to_string(column) + "); the fresh value is used");
+    }
+    if (moreWarnings_) out.push_back("and " + std::to_string(moreWarnings_) + " more fields like these");
+    return out;
+  }
+
+  std::string Where(const char* at) const {
+    size_t line = 1, column = 1;
+    for (const char* c = begin_; c < at; ++c) {
+      if (*c == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+ private:
+  void Warn(const char* at, std::string message) {
+    if (warnings_.size() >= kMaxWarnings) {
+      ++moreWarnings_;
+      return;
+    }
+    warnings_.push_back({{}, std::move(message), at});
+  }
+
+  // The warnings raised inside a member get its key (or index) in front of their paths.
+  void PrefixWarnings(size_t from, const std::string& part) {
+    for (size_t i = from; i < warnings_.size(); ++i) Prefixed(warnings_[i].path, part);
+  }
+
+  // Every list element's record counts against this budget: twice the
+  // largest file is more than any real session needs (a written record takes
+  // more text than memory), while a file of empty records stays bounded.
+  static constexpr size_t kMaxRecordBytes = 2 * kMaxSaveBytes;
+  // Objects and arrays inside each other, the save's own records included
+  // (they nest six deep).
+  static constexpr size_t kMaxDepth = 64;
 
   const char* begin_;
   const char* p_;
@@ -791,19 +924,31 @@ class Reader {
   const char* errorAt_ = nullptr;
   std::string message_;
   std::string path_;
+  std::vector<Warning> warnings_;
+  size_t moreWarnings_ = 0;
+  size_t recordBytes_ = 0;
+  size_t depth_ = 0;
 };
 
 }  // namespace
 
-bool FromJson(std::string_view text, SavesYG& out, std::string* error) {
+bool FromJson(std::string_view text, SavesYG& out, std::string* error, std::vector<std::string>* warnings) {
+  out = SavesYG{};
+  if (warnings) warnings->clear();
+  if (text.size() > kMaxSaveBytes) {
+    if (error)
+      *error = "the document has " + std::to_string(text.size()) + " bytes, more than the " +
+               std::to_string(kMaxSaveBytes / (1024 * 1024)) + " MB a save may have";
+    return false;
+  }
   SavesYG read;
   Reader reader(text);
   if (!reader.Document(read)) {
     if (error) *error = reader.Error();
-    out = SavesYG{};
     return false;
   }
   out = std::move(read);
+  if (warnings) *warnings = reader.WarningTexts();
   return true;
 }
 
