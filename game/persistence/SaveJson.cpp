@@ -211,10 +211,7 @@ namespace {
 
 // A fresh-save record: the value a missing, null or ill-typed field takes.
 template <class T>
-const T& Fresh() {
-  static const T fresh{};
-  return fresh;
-}
+const T kFresh{};
 
 // Recursive descent over the known shape of the save. Unknown members are
 // skipped (checked for syntax, iteratively, so deep nesting cannot exhaust the
@@ -228,6 +225,7 @@ class Reader {
     if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // byte order mark
     Ws();
     if (p_ == end_) return Fail("the document is empty");
+    if (*p_ != '{') return Fail("expected an object");
     if (!Save(out)) return false;
     Ws();
     if (p_ != end_) return Fail("unexpected text after the document");
@@ -249,8 +247,8 @@ class Reader {
 
   bool Save(SavesYG& d) {
     return Object([&](std::string_view k) {
-      if (k == "Sensitivity") return Float(d.Sensitivity, Fresh<SavesYG>().Sensitivity);
-      if (k == "Session") return Record(d.Session, &Reader::Session, Fresh<SavesYG>().Session);
+      if (k == "Sensitivity") return Float(d.Sensitivity, kFresh<SavesYG>.Sensitivity);
+      if (k == "Session") return Record<&Reader::Session>(d.Session, kFresh<SavesYG>.Session);
       return Skip();
     });
   }
@@ -258,7 +256,7 @@ class Reader {
   bool Session(MSession& d) {
     return Object([&](std::string_view k) {
       if (k == "HasSave") return Bool(d.HasSave);
-      if (k == "CharacterObject") return Record(d.CharacterObject, &Reader::Player, Fresh<MSession>().CharacterObject);
+      if (k == "CharacterObject") return Record<&Reader::Player>(d.CharacterObject, kFresh<MSession>.CharacterObject);
       if (k == "Cars") return List(d.Cars, &Reader::Car);
       if (k == "Items") return List(d.Items, &Reader::Item);
       if (k == "CarParts") return List(d.CarParts, &Reader::Part);
@@ -271,7 +269,7 @@ class Reader {
 
   bool Player(PlayerData& d) {
     return Object([&](std::string_view k) {
-      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
+      if (k == "ObjectData") return Record<&Reader::Obj>(d.ObjectData, kFresh<ObjectData>);
       if (k == "Yaw") return Float(d.Yaw);
       if (k == "Pitch") return Float(d.Pitch);
       if (k == "Stamina") return Float(d.Stamina);
@@ -285,7 +283,7 @@ class Reader {
 
   bool CarState(CarData& d) {
     return Object([&](std::string_view k) {
-      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
+      if (k == "ObjectData") return Record<&Reader::Obj>(d.ObjectData, kFresh<ObjectData>);
       if (k == "Fuel") return Float(d.Fuel);
       return Skip();
     });
@@ -295,7 +293,7 @@ class Reader {
     return Object([&](std::string_view k) {
       if (k == "UniqueId") return String(d.UniqueId);
       if (k == "PrefabId") return String(d.PrefabId);
-      if (k == "Data") return Record(d.Data, &Reader::CarState, Fresh<CarSaveData>().Data);
+      if (k == "Data") return Record<&Reader::CarState>(d.Data, kFresh<CarSaveData>.Data);
       return Skip();
     });
   }
@@ -303,7 +301,7 @@ class Reader {
   bool Item(ItemData& d) {
     return Object([&](std::string_view k) {
       if (k == "ID") return String(d.ID);
-      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
+      if (k == "ObjectData") return Record<&Reader::Obj>(d.ObjectData, kFresh<ObjectData>);
       if (k == "SaveOnlyPos") return Bool(d.SaveOnlyPos);
       if (k == "UniqueID") return String(d.UniqueID);
       return Skip();
@@ -315,14 +313,14 @@ class Reader {
       if (k == "ID") return String(d.ID);
       if (k == "AttachedID") return String(d.AttachedID);
       if (k == "Placed") return Bool(d.Placed);
-      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
+      if (k == "ObjectData") return Record<&Reader::Obj>(d.ObjectData, kFresh<ObjectData>);
       return Skip();
     });
   }
 
   bool RObject(RObjectData& d) {
     return Object([&](std::string_view k) {
-      if (k == "ObjectData") return Record(d.ObjectData, &Reader::Obj, Fresh<ObjectData>());
+      if (k == "ObjectData") return Record<&Reader::Obj>(d.ObjectData, kFresh<ObjectData>);
       if (k == "UniqueID") return String(d.UniqueID);
       if (k == "SaveOnlyPos") return Bool(d.SaveOnlyPos);
       return Skip();
@@ -332,15 +330,15 @@ class Reader {
   bool Segment(SegmentData& d) {
     return Object([&](std::string_view k) {
       if (k == "ID") return String(d.ID);
-      if (k == "Position") return Record(d.Position, &Reader::Grid, Fresh<SegmentData>().Position);
+      if (k == "Position") return Record<&Reader::Grid>(d.Position, kFresh<SegmentData>.Position);
       return Skip();
     });
   }
 
   bool Obj(ObjectData& d) {
     return Object([&](std::string_view k) {
-      if (k == "Position") return Record(d.Position, &Reader::Vec, Fresh<ObjectData>().Position);
-      if (k == "Rotation") return Record(d.Rotation, &Reader::Rot, Fresh<ObjectData>().Rotation);
+      if (k == "Position") return Record<&Reader::Vec>(d.Position, kFresh<ObjectData>.Position);
+      if (k == "Rotation") return Record<&Reader::Rot>(d.Rotation, kFresh<ObjectData>.Rotation);
       return Skip();
     });
   }
@@ -376,11 +374,12 @@ class Reader {
 
   // A nested record field: starts from its fresh value, so a repeated key
   // replaces the earlier record instead of merging into it.
-  template <class T>
-  bool Record(T& field, bool (Reader::*read)(T&), const T& fresh) {
+  template <auto Read, class T>
+  bool Record(T& field, const T& fresh) {
     field = fresh;
     Ws();
-    if (p_ < end_ && *p_ == '{') return (this->*read)(field);
+    if (p_ < end_ && *p_ == '{') [[likely]]
+      return (this->*Read)(field);
     return Mismatch(field, fresh, "an object");
   }
 
@@ -390,12 +389,10 @@ class Reader {
     list.clear();
     Ws();
     if (p_ == end_ || *p_ != '[') return Mismatch(list, {}, "an array");
-    if (++depth_ > kMaxDepth) return Fail("nested too deeply");
     ++p_;
     Ws();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
-      --depth_;
       return true;
     }
     for (size_t index = 0;; ++index) {
@@ -404,16 +401,12 @@ class Reader {
       recordBytes_ += sizeof(T);
       if (recordBytes_ > kMaxRecordBytes) return Fail("more records than a save may hold");
       list.emplace_back();
-      const size_t warned = warnings_.size();
+      const size_t warned = warnCount_;
       Ws();
       const bool ok = p_ < end_ && *p_ == '{' ? (this->*each)(list.back()) : Mismatch(list.back(), T{}, "an object");
-      if (!ok || warnings_.size() != warned) {
-        const std::string part = "[" + std::to_string(index) + "]";
-        if (!ok) {
-          Prefix(part);
-          return false;
-        }
-        PrefixWarnings(warned, part);
+      if (!ok || warnCount_ != warned) [[unlikely]] {
+        NameElement(index, warned, ok);
+        if (!ok) return false;
       }
       Ws();
       if (p_ == end_) return Fail("unterminated array");
@@ -423,24 +416,29 @@ class Reader {
       }
       if (*p_ == ']') {
         ++p_;
-        --depth_;
         return true;
       }
       return Fail("expected ',' or ']' in an array");
     }
   }
 
-  // Calls member(key) for each member; member reads the value.
+  // Puts a list index in front of the failure's path (!ok) or of the warnings raised since warned.
+  [[gnu::noinline, gnu::cold]] void NameElement(size_t index, size_t warned, bool ok) {
+    const std::string part = "[" + std::to_string(index) + "]";
+    if (!ok)
+      Prefix(part);
+    else
+      PrefixWarnings(warned, part);
+  }
+
+  // Calls member(key) for each member; member reads the value. The caller
+  // has found the opening brace at p_.
   template <class F>
   bool Object(F&& member) {
-    Ws();
-    if (p_ == end_ || *p_ != '{') return Fail("expected an object");
-    if (++depth_ > kMaxDepth) return Fail("nested too deeply");
     ++p_;
     Ws();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
-      --depth_;
       return true;
     }
     for (;;) {
@@ -451,12 +449,13 @@ class Reader {
       Ws();
       if (p_ == end_ || *p_ != ':') return Fail("expected ':' after a key");
       ++p_;
-      const size_t warned = warnings_.size();
+      const size_t warned = warnCount_;
       if (!member(key)) {
         Prefix(std::string(key));
         return false;
       }
-      if (warnings_.size() != warned) PrefixWarnings(warned, std::string(key));
+      if (warnCount_ != warned) [[unlikely]]
+        PrefixWarnings(warned, std::string(key));
       Ws();
       if (p_ == end_) return Fail("unterminated object");
       if (*p_ == ',') {
@@ -465,7 +464,6 @@ class Reader {
       }
       if (*p_ == '}') {
         ++p_;
-        --depth_;
         return true;
       }
       return Fail("expected ',' or '}' in an object");
@@ -477,14 +475,18 @@ class Reader {
   // with a warning. Text that is no JSON value still fails.
   template <class T>
   bool Mismatch(T& field, const T& fresh, const char* expected) {
+    if (!SkipMismatch(expected)) return false;
+    field = fresh;
+    return true;
+  }
+
+  // Skips a null quietly, or any other value with a warning; false when the
+  // text is no JSON value.
+  [[gnu::noinline, gnu::cold]] bool SkipMismatch(const char* expected) {
     Ws();
     const char* at = p_;
-    if (Literal("null")) {
-      field = fresh;
-      return true;
-    }
+    if (Literal("null")) return true;
     if (!Skip()) return false;
-    field = fresh;
     Warn(at, std::string("expected ") + expected + ", got " + KindOf(*at));
     return true;
   }
@@ -504,10 +506,14 @@ class Reader {
 
   bool Float(float& out, float fresh = 0.0f) {
     Ws();
-    if (p_ == end_ || (*p_ != '-' && (*p_ < '0' || *p_ > '9'))) return Mismatch(out, fresh, "a number");
     const char* start = p_;
+    if (p_ < end_ && *p_ == '-') ++p_;
+    if (!StartsDigit()) {
+      if (p_ != start) return Fail("expected a number");  // a lone minus sign
+      return Mismatch(out, fresh, "a number");
+    }
     bool integer = true;
-    if (!NumberText(integer)) return false;
+    if (!NumberRest(integer)) return false;
     auto r = std::from_chars(start, p_, out);
     if (r.ec == std::errc::result_out_of_range) {
       // Below the smallest subnormal the value is zero; above the largest float it does not fit.
@@ -528,10 +534,14 @@ class Reader {
 
   bool Int(int& out, int fresh = 0) {
     Ws();
-    if (p_ == end_ || (*p_ != '-' && (*p_ < '0' || *p_ > '9'))) return Mismatch(out, fresh, "an integer");
     const char* start = p_;
+    if (p_ < end_ && *p_ == '-') ++p_;
+    if (!StartsDigit()) {
+      if (p_ != start) return Fail("expected a number");  // a lone minus sign
+      return Mismatch(out, fresh, "an integer");
+    }
     bool integer = true;
-    if (!NumberText(integer)) return false;
+    if (!NumberRest(integer)) return false;
     std::int32_t v = 0;
     auto r = std::from_chars(start, p_, v);
     if (!integer || r.ec != std::errc() || r.ptr != p_) {
@@ -695,12 +705,19 @@ class Reader {
   // A JSON number's text; integer tells whether it had no fraction and no exponent.
   bool NumberText(bool& integer) {
     const char* start = p_;
-    auto digit = [&] { return p_ < end_ && *p_ >= '0' && *p_ <= '9'; };
     if (p_ < end_ && *p_ == '-') ++p_;
-    if (!digit()) {
+    if (!StartsDigit()) {
       p_ = start;
       return Fail("expected a number");
     }
+    return NumberRest(integer);
+  }
+
+  bool StartsDigit() const { return p_ < end_ && static_cast<unsigned char>(*p_ - '0') <= 9; }
+
+  // The rest of a number from its first digit at p_.
+  bool NumberRest(bool& integer) {
+    auto digit = [&] { return p_ < end_ && *p_ >= '0' && *p_ <= '9'; };
     if (*p_ == '0') {
       ++p_;
     } else {
@@ -778,7 +795,7 @@ class Reader {
       const char c = *p_;
       bool opened = false;
       if (c == '{' || c == '[') {
-        if (depth_ + open.size() >= kMaxDepth) return Fail("nested too deeply");
+        if (open.size() >= kMaxSkipDepth) return Fail("nested too deeply");
         ++p_;
         Ws();
         if (p_ < end_ && *p_ == (c == '{' ? '}' : ']')) {
@@ -903,6 +920,7 @@ class Reader {
       return;
     }
     warnings_.push_back({{}, std::move(message), at});
+    warnCount_ = warnings_.size();
   }
 
   // The warnings raised inside a member get its key (or index) in front of their paths.
@@ -914,9 +932,9 @@ class Reader {
   // largest file is more than any real session needs (a written record takes
   // more text than memory), while a file of empty records stays bounded.
   static constexpr size_t kMaxRecordBytes = 2 * kMaxSaveBytes;
-  // Objects and arrays inside each other, the save's own records included
-  // (they nest six deep).
-  static constexpr size_t kMaxDepth = 64;
+  // Objects and arrays inside each other in a value that is skipped (unknown,
+  // or of the wrong type); the save's own records nest seven deep at most.
+  static constexpr size_t kMaxSkipDepth = 64;
 
   const char* begin_;
   const char* p_;
@@ -925,9 +943,9 @@ class Reader {
   std::string message_;
   std::string path_;
   std::vector<Warning> warnings_;
+  size_t warnCount_ = 0;  // warnings_.size(), read once per member
   size_t moreWarnings_ = 0;
   size_t recordBytes_ = 0;
-  size_t depth_ = 0;
 };
 
 }  // namespace

@@ -12,8 +12,9 @@
 // fresh-save value; the other types give one warning each, naming the field's
 // path. Only text that is not JSON, a document that is not an object, or one
 // beyond the limits below is refused.
-// Limits: kMaxSaveBytes of text, 64 levels of nesting, and list records
-// costing at most twice kMaxSaveBytes of memory however little text they take.
+// Limits: kMaxSaveBytes of text, 64 levels of nesting in a skipped value, and
+// list records costing at most twice kMaxSaveBytes of memory however little
+// text they take.
 
 #include <cstddef>
 #include <string>

@@ -196,21 +196,23 @@ TEST(SaveTolerance, FilesBeyondTheLimitsAreRefused) {
     EXPECT_NE(error.find("more records than a save may hold at Session."), std::string::npos) << error;
   }
 
-  // 64 levels of objects and arrays, the document itself included.
-  auto nested = [](int arrays) {
-    return R"({"Future":)" + std::string(static_cast<size_t>(arrays), '[') + std::string(static_cast<size_t>(arrays), ']') +
-           R"(,"Sensitivity":3})";
+  // A value the reader skips (unknown, or of the wrong type) may nest 64 levels of objects and arrays.
+  auto nested = [](int levels) {
+    std::string v;
+    for (int i = 0; i < levels; ++i) v += i % 2 ? R"({"a":)" : "[";
+    v += "0";
+    for (int i = levels - 1; i >= 0; --i) v += i % 2 ? "}" : "]";
+    return v;
   };
-  EXPECT_TRUE(YG::FromJson(nested(63), s, &error)) << error;
-  EXPECT_FALSE(YG::FromJson(nested(64), s, &error));
-  EXPECT_NE(error.find("nested too deeply at Future"), std::string::npos) << error;
-  EXPECT_FALSE(YG::FromJson(nested(5000000), s, &error));
-  // Inside the save's own records the same count holds (a wrong-typed value is skipped).
-  const std::string prefix = R"({"Session":{"Cars":[{"Data":{"ObjectData":{"Position":{"x":)";
-  const std::string suffix = "}}}}]}}";
-  EXPECT_TRUE(YG::FromJson(prefix + std::string(57, '[') + std::string(57, ']') + suffix, s, &error)) << error;
-  EXPECT_FALSE(YG::FromJson(prefix + std::string(58, '[') + std::string(58, ']') + suffix, s, &error));
-  EXPECT_NE(error.find("nested too deeply at Session.Cars[0].Data.ObjectData.Position.x"), std::string::npos) << error;
+  for (const std::string& prefix : {std::string(R"({"Future":)"), std::string(R"({"Session":{"Cars":[{"Data":{"ObjectData":{"Position":{"x":)")}) {
+    const std::string suffix = prefix.size() > 20 ? "}}}}]}}" : "}";
+    EXPECT_TRUE(YG::FromJson(prefix + nested(64) + suffix, s, &error)) << error;
+    EXPECT_FALSE(YG::FromJson(prefix + nested(65) + suffix, s, &error));
+    EXPECT_NE(error.find("nested too deeply at " + std::string(prefix.size() > 20 ? "Session.Cars[0].Data.ObjectData.Position.x" : "Future")),
+              std::string::npos)
+        << error;
+  }
+  EXPECT_FALSE(YG::FromJson(R"({"Future":)" + std::string(5000000, '[') + std::string(5000000, ']') + "}", s, &error));
 }
 
 // A session far longer than any real one still reads: the limits sit well above it.
