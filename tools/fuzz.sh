@@ -25,7 +25,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRW_FUZZ=ON -DRW_TESTS=OFF -DRW_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_save_reader fuzz_content_file fuzz_input_script
 
 # target, longest input: a little above the largest real file of its kind.
 targets=(
