@@ -3,6 +3,7 @@
 // Kept apart from the writer so that neither changes how the other compiles.
 #include "game/persistence/SaveJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
