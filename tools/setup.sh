@@ -13,7 +13,7 @@ PACKAGES=(
   libimgui-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   xvfb xauth
-  clang libutf8proc-dev ccache
+  clang libclang-rt-14-dev libutf8proc-dev ccache
 )
 
 missing=()

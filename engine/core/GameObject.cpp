@@ -290,9 +290,10 @@ GameObject* CloneTree(const GameObject* src, Scene* scene, Transform* parent, Cl
   for (auto& c : src->Components()) {
     if (c.get() == st) continue;
     const TypeInfo& type = c->GetType();
-    if (type.CppType() != std::type_index(typeid(*c))) {
-      Log::Error("Component {} on {} lacks its own type declaration; copied as {}", typeid(*c).name(), src->Name(),
-                 type.Name());
+    const Component& component = *c;  // typeid of a plain reference: no side effect to warn about
+    if (type.CppType() != std::type_index(typeid(component))) {
+      Log::Error("Component {} on {} lacks its own type declaration; copied as {}", typeid(component).name(),
+                 src->Name(), type.Name());
     }
     auto nc = type.Create();
     if (!nc) continue;

@@ -113,7 +113,10 @@ bool InputScript::Parse(std::string_view text, InputScript& out, std::string& er
     } else if (kind == "screen") {
       auto w = words(2);
       e.type = InputScriptEvent::Type::Screen;
-      if (!vec(w[0], w[1]) || e.value.x < 1 || e.value.y < 1) return fail("expected a screen size");
+      // Whole pixels as an int holds them.
+      if (!vec(w[0], w[1]) || e.value.x < 1 || e.value.y < 1 || e.value.x >= 2147483648.0f ||
+          e.value.y >= 2147483648.0f)
+        return fail("expected a screen size");
     } else if (kind == "console") {
       e.type = InputScriptEvent::Type::Console;
       e.text = std::string(Trim(rest));

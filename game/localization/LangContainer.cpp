@@ -2,6 +2,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <utf8proc.h>
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
@@ -16,14 +17,39 @@ std::string Cell(const nlohmann::json& row, const char* name) {
 }
 }  // namespace
 
-std::string LangContainer::NormalizeKey(std::string_view key) {
+std::string LangContainer::UpperCase(std::string_view text) {
   std::string out;
-  out.reserve(key.size());
-  for (char c : key) {
-    if (c == ' ') continue;
-    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = bytes[i];
+    if (c < 0x80) {  // most keys are ASCII
+      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    utf8proc_int32_t cp = 0;
+    const utf8proc_ssize_t n =
+        utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    if (n <= 0) {  // not UTF-8: the byte stays as it is
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    utf8proc_uint8_t encoded[4];
+    const utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_toupper(cp), encoded);
+    out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(m));
+    i += static_cast<size_t>(n);
   }
   return out;
+}
+
+std::string LangContainer::NormalizeKey(std::string_view key) {
+  std::string spaceless;
+  spaceless.reserve(key.size());
+  for (char c : key)
+    if (c != ' ') spaceless.push_back(c);
+  return UpperCase(spaceless);
 }
 
 bool LangContainer::ReadJson(std::string_view text, std::string* error) {

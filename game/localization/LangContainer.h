@@ -19,7 +19,14 @@ namespace Rustwind {
 
 class LangContainer {
  public:
-  // Spaces (code 32 only) removed, then ASCII letters upper-cased.
+  // Upper case by the Unicode character data alone (utf8proc), the same in
+  // every language setting: each code point takes its simple, one-to-one
+  // upper-case mapping, never the full mapping that lengthens text. So
+  // "straße" gives "STRAẞE" (utf8proc's capital sharp s), not "STRASSE"; "ı"
+  // and "i" both give "I" and "İ" stays, with no Turkish rules. Bytes that are
+  // not UTF-8 stay as they are.
+  static std::string UpperCase(std::string_view text);
+  // Spaces (code 32 only) removed, then upper-cased as above.
   static std::string NormalizeKey(std::string_view key);
 
   // Rows from a word table text; false with the reason when it does not parse.

@@ -1,5 +1,6 @@
 #include "game/localization/LocText.h"
 
+#include "game/localization/LangContainer.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/platform/PlatformIntegration.h"
 
@@ -13,8 +14,7 @@ bool IsWorldLabel(Engine::UI::ITextLabel* label) {
 }  // namespace
 
 void LocText::Awake() {
-  for (char& c : _key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  _key = LangContainer::UpperCase(_key);
 
   // A screen label wins over a world label on the same object.
   Engine::UI::ITextLabel* world = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Storage.h"
@@ -50,16 +51,28 @@ SaveLoadResult SaveFile::Load(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return result;  // Missing: a fresh save
 
-  const auto text = Engine::ReadFile(path);
-  if (text && FromJson(*text, result.data, &result.error)) {
+  const std::string name = fs::path(path).filename().string();
+  // An oversized file is not even read: it could take more memory than the game has.
+  const std::uintmax_t size = fs::file_size(path, ec);
+  std::optional<std::string> text;
+  if (ec) {
+    result.error = "cannot read the file";
+  } else if (size > kMaxSaveBytes) {
+    result.error = "the file has " + std::to_string(size) + " bytes, more than the " +
+                   std::to_string(kMaxSaveBytes / (1024 * 1024)) + " MB a save may have";
+  } else {
+    text = Engine::ReadFile(path);
+    if (!text) result.error = "cannot read the file";
+  }
+  if (text && FromJson(*text, result.data, &result.error, &result.warnings)) {
     result.status = SaveLoadStatus::Loaded;
+    for (const std::string& w : result.warnings) Engine::Log::Warning("[SaveFile] {}: {}", name, w);
     return result;
   }
-  if (!text) result.error = "cannot read the file";
   result.status = SaveLoadStatus::Broken;
   result.data = SavesYG{};
+  result.warnings.clear();
 
-  const std::string name = fs::path(path).filename().string();
   std::string moveError;
   result.movedTo = MoveAside(path, &moveError);
   if (!result.movedTo.empty()) {

@@ -3,11 +3,14 @@
 //
 // A save replaces the file in one step (temporary file beside it, flushed and
 // renamed over it), so a crash never leaves a torn file. A file that does not
-// parse is kept aside as "<name>.broken" (then ".broken.1", ".broken.2", ...;
-// an older copy is never overwritten), one warning goes to the log, and the
-// caller goes on with a fresh save.
+// parse, or is larger than a save may be (kMaxSaveBytes; it is not read), is
+// kept aside as "<name>.broken" (then ".broken.1", ".broken.2", ...; an older
+// copy is never overwritten), one warning goes to the log, and the caller goes
+// on with a fresh save. A file that reads with some fields of the wrong type
+// loads, those fields fresh, with one warning each in the log.
 
 #include <string>
+#include <vector>
 
 #include "game/persistence/SavesYG.h"
 
@@ -24,6 +27,7 @@ struct SaveLoadResult {
   SavesYG data;
   std::string error;    ///< Why the file was broken.
   std::string movedTo;  ///< Where the broken file now is; empty when it could not be moved.
+  std::vector<std::string> warnings;  ///< Fields read as fresh values (Loaded), as also logged.
 };
 
 class SaveFile {

@@ -29,6 +29,7 @@ TEST(InputScript, RejectsMalformedLinesWithTheirNumber) {
       {"5 key W down extra", "line 1: unexpected \"extra\""},
       {"5 jump", "line 1: unknown event \"jump\""},
       {"5 console   ", "line 1: expected a console line"},
+      {"5 screen 1.1721e+26 720", "line 1: expected a screen size"},  // no int holds it
   };
   for (const auto& c : cases) {
     InputScript script;

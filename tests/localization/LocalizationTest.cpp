@@ -165,3 +165,18 @@ TEST_F(LocalizationTest, ScreenLabelWinsAndAnObjectWithoutLabelRemovesItself) {
   EXPECT_EQ(Engine::FindGameObject("Orphan"), nullptr);
   EXPECT_EQ(log.Count("cannot find text Orphan"), 1);
 }
+
+TEST_F(LocalizationTest, LabelKeysUpperCaseBeyondAscii) {
+  auto table = SmallTable();
+  table->_localizationWords.push_back({"Ёмкость бака", "Бак", "Tank", "", ""});
+  MakeManager(table);
+  auto* go = w.Make("label");
+  go->SetActive(false);
+  auto* label = go->AddComponent<FakeLabel>();
+  auto* text = go->AddComponent<LocText>();
+  text->_key = "ёмкость бака";
+  go->SetActive(true);
+  EXPECT_EQ(text->Key(), "ЁМКОСТЬ БАКА") << "upper-cased at creation, spaces kept";
+  w.runtime.Tick(0.02f);
+  EXPECT_EQ(label->text, "Бак");
+}

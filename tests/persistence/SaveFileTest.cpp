@@ -60,7 +60,7 @@ TEST(SaveFile, SaveIntoAnUnwritablePlaceReportsFailure) {
 TEST(SaveFile, BrokenFilesAreKeptAsideAndNeverOverwritten) {
   const std::string dir = Folder("broken");
   const std::string path = dir + "/save.json";
-  const char* contents[] = {"{\"Sensitivity\":", "", "[1,2,3]", "{\"Session\":{\"Cars\":7}}"};
+  const char* contents[] = {"{\"Sensitivity\":", "", "[1,2,3]", "{\"Session\":{\"Cars\":[7,]}}"};
   const char* names[] = {"save.json.broken", "save.json.broken.1", "save.json.broken.2", "save.json.broken.3"};
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(Engine::WriteFileAtomic(path, contents[i]));

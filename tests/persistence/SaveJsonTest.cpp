@@ -194,17 +194,37 @@ TEST(SaveJson, TolerantReadingRewritesExactly) {
             R"("Segments":[{"ID":"Hill","Position":{"x":-7,"y":-2147483648}},{"ID":"Flat","Position":{"x":0,"y":0}}],)"
             R"("TimeOfDay":0.1}})");
 
-  // Repeated lists: the last one wins.
-  const YG::SavesYG twice = Read(R"({"Session":{"Segments":[{"ID":"a"},{"ID":"b"}],"Segments":[{"ID":"c"}]}})");
-  ASSERT_EQ(twice.Session.Segments.size(), 1u);
-  EXPECT_EQ(twice.Session.Segments[0].ID, "c");
-
-  // Deeply nested unknown content is skipped without recursion.
-  const std::string deep = R"({"Junk":)" + std::string(200000, '[') + std::string(200000, ']') + R"(,"Sensitivity":3})";
+  // Nested unknown content is skipped up to the nesting limit.
+  const std::string deep = R"({"Junk":)" + std::string(62, '[') + std::string(62, ']') + R"(,"Sensitivity":3})";
   EXPECT_EQ(Read(deep).Sensitivity, 3.0f);
 }
 
-TEST(SaveJson, BrokenOrMisshapenDocumentsAreRefusedWithAReason) {
+// A repeated key replaces what the earlier one gave, whatever its kind: a
+// nested record is not merged with the earlier one.
+TEST(SaveJson, RepeatedKeysReplaceTheEarlierValue) {
+  const struct {
+    const char* text;
+    const char* expectedSession;  // the session as the canonical writer gives it
+  } cases[] = {
+      {R"({"Session":{"TimeOfDay":1,"TimeOfDay":2}})", R"("TimeOfDay":2.0)"},
+      {R"({"Session":{"Segments":[{"ID":"a"},{"ID":"b"}],"Segments":[{"ID":"c"}]}})",
+       R"("Segments":[{"ID":"c","Position":{"x":0,"y":0}}])"},
+      {R"({"Session":{"HasSave":true,"TimeOfDay":5},"Session":{"TimeOfDay":6}})",
+       R"({"HasSave":false,"CharacterObject")"},
+      {R"({"Session":{"CharacterObject":{"Yaw":9,"VehicleId":"car"},"CharacterObject":{"Pitch":3}}})",
+       R"("Yaw":0.0,"Pitch":3.0,"Stamina":0.0,"Food":0.0,"Health":0.0,"VehicleId":"")"},
+      {R"({"Session":{"Cars":[{"Data":{"ObjectData":{"Position":{"x":1,"y":2},"Position":{"z":3}}}}]}})",
+       R"("Position":{"x":0.0,"y":0.0,"z":3.0})"},
+      {R"({"Session":{"Segments":[{"Position":{"x":4},"Position":{"y":5}}]}})", R"("Position":{"x":0,"y":5})"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = YG::ToJson(Read(c.text));
+    EXPECT_NE(text.find(c.expectedSession), std::string::npos) << c.text << "\n  gave: " << text;
+  }
+  EXPECT_EQ(Read(R"({"Session":{"HasSave":true,"TimeOfDay":5},"Session":{"TimeOfDay":6}})").Session.TimeOfDay, 6.0f);
+}
+
+TEST(SaveJson, TextThatIsNoSaveIsRefusedWithAReason) {
   struct Case {
     const char* text;
     const char* reason;
@@ -214,29 +234,25 @@ TEST(SaveJson, BrokenOrMisshapenDocumentsAreRefusedWithAReason) {
       {"   \n", "empty"},
       {"not json", "expected an object"},
       {"[]", "expected an object"},
+      {"null", "expected an object"},
       {R"({"Sensitivity":1.0)", "unterminated object"},
       {R"({"Sensitivity":1.0}})", "after the document"},
       {R"({"Sensitivity":1.0,})", "expected a key"},
-      {R"({"Sensitivity":"1"})", "expected a number at Sensitivity"},
-      {R"({"Sensitivity":1e39})", "out of range"},
-      {R"({"Sensitivity":-1e400})", "out of range"},
-      {R"({"Sensitivity":0.00001e99999999999999999999})", "out of range"},
       {R"({"Sensitivity":01})", "expected ',' or '}'"},
-      {R"({"Sensitivity":.5})", "expected a number"},
-      {R"({"Sensitivity":NaN})", "expected a number"},
-      {R"({"Session":[]})", "expected an object at Session"},
-      {R"({"Session":{"HasSave":1}})", "expected true or false at Session.HasSave"},
-      {R"({"Session":{"Cars":{}}})", "expected an array at Session.Cars"},
-      {R"({"Session":{"Items":[{},{"ObjectData":{"Position":{"x":"0"}}}]}})",
-       "at Session.Items[1].ObjectData.Position.x"},
-      {R"({"Session":{"Segments":[{"Position":{"x":1.5}}]}})", "expected an integer at Session.Segments[0].Position.x"},
-      {R"({"Session":{"Segments":[{"Position":{"y":2147483648}}]}})", "out of range at Session.Segments[0].Position.y"},
-      {R"({"Session":{"CharacterObject":{"VehicleId":null}}})", "expected a string"},
+      {R"({"Sensitivity":.5})", "expected a value"},
+      {R"({"Sensitivity":NaN})", "expected a value"},
+      {R"({"Sensitivity":nul})", "expected a value"},
+      {R"({"Session":{"HasSave":tru}})", "expected a value at Session.HasSave"},
+      {R"({"Session":{"Items":[{},{"ObjectData":{"Position":{"x":"0}}}]}})",
+       "unterminated string at Session.Items[1].ObjectData.Position.x"},
+      {R"({"Session":{"Cars":[{"Data":{"Fuel":-}}]}})", "expected a number at Session.Cars[0].Data.Fuel"},
+      {R"({"Session":{"Segments":[{"Position":{"x":1.}}]}})", "expected a digit after '.' at Session.Segments[0].Position.x"},
       {R"({"Session":{"CharacterObject":{"VehicleId":"a\qb"}}})", "invalid escape"},
       {R"({"Session":{"CharacterObject":{"VehicleId":"\ud83d"}}})", "unpaired surrogate"},
       {"{\"Session\":{\"CharacterObject\":{\"VehicleId\":\"a\xff\"}}}", "invalid UTF-8"},
       {"{\"Session\":{\"CharacterObject\":{\"VehicleId\":\"a\nb\"}}}", "control character"},
       {R"({"Session":{"CharacterObject":{"VehicleId":"abc)", "unterminated string"},
+      {R"({"Session":{"CharacterObject":{"VehicleId":[1,}}})", "expected a value at Session.CharacterObject.VehicleId"},
       {R"({"Unknown":[1,2,}], "Sensitivity":1})", "expected a value at Unknown"},
       {R"({"Unknown":[1 2]})", "expected ',' or ']'"},
       {R"({"Unknown":tru})", "expected a value"},

@@ -87,16 +87,25 @@ TEST(SaveTool, PrintsChecksAndIndentsAValidSaveWithoutTouchingIt) {
 }
 
 TEST(SaveTool, ReportsWhyAFileIsNotASave) {
-  const std::string text = R"({"Session":{"Segments":[{"Position":{"x":0.5}}]}})";
+  const std::string text = R"({"Session":{"Segments":[{"Position":{"x":0.5,}}]}})";
   const std::string path = WriteInput("broken.json", text);
   for (const char* mode : {"--check", "--print", "--pretty"}) {
     const ToolRun r = Tool({mode, path});
     EXPECT_EQ(r.exitCode, 1) << mode;
     EXPECT_EQ(r.out, "") << mode;
-    EXPECT_NE(r.err.find("expected an integer at Session.Segments[0].Position.x"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("expected a key string at Session.Segments[0].Position"), std::string::npos) << r.err;
   }
   EXPECT_EQ(Engine::ReadFile(path), text);
   EXPECT_FALSE(fs::exists(path + ".broken")) << "the tool never moves files";
+
+  // A field the game would read as its fresh value is valid, with a warning.
+  const std::string tolerated = WriteInput("tolerated.json", R"({"Session":{"Segments":[{"Position":{"x":0.5}}]}})");
+  const ToolRun warned = Tool({"--check", tolerated});
+  EXPECT_EQ(warned.exitCode, 0);
+  EXPECT_EQ(warned.out, "ok\n");
+  EXPECT_EQ(warned.err, tolerated +
+                            ": warning: Session.Segments[0].Position.x: expected an integer, got a fraction (line 1, "
+                            "column 42); the fresh value is used\n");
 
   const ToolRun missing = Tool({"--check", path + ".nothing"});
   EXPECT_NE(missing.exitCode, 0);

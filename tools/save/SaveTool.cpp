@@ -1,6 +1,8 @@
 // rustwind-save: reads a save file with the game's reader and either says why
-// it is not a valid save (exit code 1, reason on stderr) or prints it.
-// The file is only read, never changed.
+// it is not a valid save (exit code 1, reason on stderr) or prints it. Fields
+// the game would read as fresh values (a value of the wrong type) are listed
+// on stderr as warnings; the file still counts as valid. The file is only
+// read, never changed.
 //
 //   rustwind-save FILE            same as --print
 //   rustwind-save --check FILE    exit code only (and "ok" on stdout)
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Storage.h"
 #include "game/persistence/SaveJson.h"
@@ -35,10 +38,13 @@ int main(int argc, char** argv) {
   }
   YG::SavesYG save;
   std::string error;
-  if (!YG::FromJson(*text, save, &error)) {
+  std::vector<std::string> warnings;
+  if (!YG::FromJson(*text, save, &error, &warnings)) {
     std::cerr << path << ": not a valid save: " << error << "\n";
     return 1;
   }
+  // The game loads such a file too, with these fields fresh.
+  for (const std::string& w : warnings) std::cerr << path << ": warning: " << w << "\n";
   if (check) {
     std::cout << "ok\n";
   } else if (pretty) {
