@@ -133,6 +133,7 @@ class WheelCollider final : public Component {
   bool hadCompression_ = false;
   int scratchGrounded_ = 0;
   WheelHit hit_;
+  Vec3 contactInternal_{0.0f};  ///< hit_.point in the physics world's frame (rebased, full precision)
 };
 
 }  // namespace Engine
