@@ -218,6 +218,10 @@ void WorldImpl::ApplyBodySettings(BodyState* b) {
       inertia = btVector3(i, i, i);
     }
     body->setMassProps(mass, inertia);
+    // Bullet keeps the world inertia of the last step (a new body's is the
+    // constructor's unit one) until the step ends: a torque before then (a car
+    // coming back with spinning wheels) would spin the body wildly.
+    body->updateInertiaTensor();
     if (body->getActivationState() == DISABLE_DEACTIVATION) body->forceActivationState(ACTIVE_TAG);
     body->activate(true);
   }
