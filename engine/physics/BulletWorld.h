@@ -89,6 +89,7 @@ struct PairState {
   uint32_t stamp = 0;
   bool touching = false;  // reported as entered
   bool trigger = false;
+  bool quiet = false;   // touching and both sides at rest this step: no report
   std::vector<ContactPoint> contacts;  // from a's side
   Vec3 relativeVelocity{0.0f};         // b's velocity minus a's
   uint64_t key = 0;

@@ -684,8 +684,38 @@ void WorldImpl::ShiftOrigin(const Vec3& newOrigin) {
     shift(b->prevPose);
     shift(b->curPose);
   }
-  for (auto& sp : colliders)
-    if (sp->object) PlaceOwnObject(sp.get());
+  for (auto& sp : colliders) {
+    ColliderState* c = sp.get();
+    if (!c->object) continue;
+    const btTransform t = c->body ? c->body->body->getWorldTransform() * c->local
+                                  : LocalPose(c->collider->GetTransform()) * btTransform(c->axisRot, ToBt(c->scaledCenter));
+    c->object->setWorldTransform(t);
+    c->object->setInterpolationWorldTransform(t);
+  }
+  // Every box in the broadphase moves by the same amount, so its trees keep
+  // their shape and its pairs: the boxes are moved where they stand rather
+  // than taken out and put back one by one.
+  auto* dbvt = static_cast<btDbvtBroadphase*>(broadphase.get());
+  std::vector<btDbvtNode*> stack;
+  for (btDbvt& tree : dbvt->m_sets) {
+    if (tree.m_root) stack.push_back(tree.m_root);
+    while (!stack.empty()) {
+      btDbvtNode* node = stack.back();
+      stack.pop_back();
+      node->volume.tMins() += delta;
+      node->volume.tMaxs() += delta;
+      if (node->isinternal()) {
+        stack.push_back(node->childs[0]);
+        stack.push_back(node->childs[1]);
+      }
+    }
+  }
+  btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    if (btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle()) {
+      proxy->m_aabbMin += delta;
+      proxy->m_aabbMax += delta;
+    }
   // Cached contact points, for pairs that are not tested again before they are read.
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -696,9 +726,6 @@ void WorldImpl::ShiftOrigin(const Vec3& newOrigin) {
       p.m_positionWorldOnB += delta;
     }
   }
-  world->setForceUpdateAllAabbs(true);
-  world->updateAabbs();
-  world->setForceUpdateAllAabbs(false);
 }
 
 void WorldImpl::SyncTransforms(float dt) {
@@ -909,34 +936,49 @@ void WorldImpl::GatherContacts() {
     const btCollisionObject* o1 = m->getBody1();
     const bool trig = IsTriggerObject(o0) || IsTriggerObject(o1);
     const float limit = trig ? kTriggerTouchDistance : kTouchDistance;
+    // Points of one manifold nearly always name the same two colliders: the
+    // pair is looked up once for a run of them.
+    ColliderState* last0 = nullptr;
+    ColliderState* last1 = nullptr;
+    PairState* ps = nullptr;
+    bool swap = false;
     for (int j = 0; j < np; ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
       if (p.getDistance() > limit) continue;
       ColliderState* s0 = ColliderAt(o0, p.m_index0);
       ColliderState* s1 = ColliderAt(o1, p.m_index1);
-      if (!s0 || !s1 || s0->body == s1->body) continue;
-      if (!CollidersAllowed(s0, s1)) continue;
-      const bool swap = s0->collider->GetInstanceID() > s1->collider->GetInstanceID();
-      PairState& ps = FindOrAddPair(swap ? s1 : s0, swap ? s0 : s1);
-      if (ps.stamp != stamp) {
-        ps.stamp = stamp;
-        ps.trigger = s0->collider->IsTrigger() || s1->collider->IsTrigger();
-        ps.contacts.clear();
-        const btVector3 va = ps.a->body ? ps.a->body->preStepVelocity : btVector3(0, 0, 0);
-        const btVector3 vb = ps.b->body ? ps.b->body->preStepVelocity : btVector3(0, 0, 0);
-        ps.relativeVelocity = ToGlm(vb - va);
+      if (s0 != last0 || s1 != last1 || !last0) {
+        last0 = s0;
+        last1 = s1;
+        ps = nullptr;
+        if (!s0 || !s1 || s0->body == s1->body || !CollidersAllowed(s0, s1)) continue;
+        swap = s0->collider->GetInstanceID() > s1->collider->GetInstanceID();
+        ps = &FindOrAddPair(swap ? s1 : s0, swap ? s0 : s1);
+        if (ps->stamp != stamp) {
+          ps->stamp = stamp;
+          ps->trigger = s0->collider->IsTrigger() || s1->collider->IsTrigger();
+          // A touching pair at rest sends nothing this step: its points stay as last reported.
+          const bool aAwake = ps->a->body && ps->a->body->body->isActive();
+          const bool bAwake = ps->b->body && ps->b->body->body->isActive();
+          ps->quiet = ps->touching && !aAwake && !bAwake;
+          if (!ps->quiet) {
+            ps->contacts.clear();
+            const btVector3 va = ps->a->body ? ps->a->body->preStepVelocity : btVector3(0, 0, 0);
+            const btVector3 vb = ps->b->body ? ps->b->body->preStepVelocity : btVector3(0, 0, 0);
+            ps->relativeVelocity = ToGlm(vb - va);
+          }
+        }
       }
-      if (!ps.trigger && ps.contacts.size() < 16) {
-        ContactPoint cp;
-        // Bullet's normal points from body1 toward body0.
-        const btVector3 normalToward0 = p.m_normalWorldOnB;
-        cp.normal = ToGlm(swap ? -normalToward0 : normalToward0);
-        cp.point = ToWorld(swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
-        cp.separation = p.getDistance();
-        cp.thisCollider = ps.a->collider;
-        cp.otherCollider = ps.b->collider;
-        ps.contacts.push_back(std::move(cp));
-      }
+      if (!ps || ps->trigger || ps->quiet || ps->contacts.size() >= 16) continue;
+      ContactPoint cp;
+      // Bullet's normal points from body1 toward body0.
+      const btVector3 normalToward0 = p.m_normalWorldOnB;
+      cp.normal = ToGlm(swap ? -normalToward0 : normalToward0);
+      cp.point = ToWorld(swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
+      cp.separation = p.getDistance();
+      cp.thisCollider = ps->a->collider;
+      cp.otherCollider = ps->b->collider;
+      ps->contacts.push_back(std::move(cp));
     }
   }
   std::vector<ContactEvent> events;
@@ -949,9 +991,7 @@ void WorldImpl::GatherContacts() {
       phase = ContactEvent::Enter;
     } else if (current) {
       // Resting pairs of sleeping or static objects send no stay reports.
-      const bool aAwake = ps.a->body && ps.a->body->body->isActive();
-      const bool bAwake = ps.b->body && ps.b->body->body->isActive();
-      if (!aAwake && !bAwake) {
+      if (ps.quiet) {
         ++it;
         continue;
       }
