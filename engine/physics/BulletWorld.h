@@ -80,7 +80,8 @@ struct BodyState {
   bool shownValid = false;
   Vec3 shownPosition{0.0f};
   Quat shownRotation{1, 0, 0, 0};
-  size_t index = 0;  // in WorldImpl::bodies
+  size_t index = 0;       // in WorldImpl::bodies
+  size_t dirtyIndex = 0;  // in WorldImpl::dirtyBodies while its shape is dirty
 };
 
 struct PairState {
@@ -109,6 +110,7 @@ struct WorldImpl {
   void RemoveCollider(Collider* c, bool destroyed);
   void ColliderChanged(Collider* c);  // shape, trigger flag or parent
   void MarkDirty(ColliderState* s);
+  void MarkBodyDirty(BodyState* b);
   void AddWheel(WheelCollider* w);
   void RemoveWheel(WheelCollider* w);
   void ApplyBodySettings(BodyState* b);  // mass, kinematic, gravity, constraints
@@ -167,6 +169,7 @@ struct WorldImpl {
   std::vector<ColliderState*> dirtyColliders;  // null where a listed collider left the world
   std::vector<WheelCollider*> wheels;
   std::unordered_map<const WheelCollider*, size_t> wheelIndex;
+  std::vector<BodyState*> dirtyBodies;  // null where a listed body left the world
   bool anyBodyDirty = false;
   std::unordered_map<uint64_t, PairState> pairs;  // nodes never move, so colliders keep pointers
   std::unordered_set<uint64_t> ignoredPairs;

@@ -190,8 +190,8 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   // Colliders below now belong to this body.
   for (Collider* c : rb->GetGameObject()->GetComponentsInChildren<Collider>(true))
     if (ColliderState* s = c->StateInternal()) MarkDirty(s);
-  raw->shapeDirty = true;
-  anyBodyDirty = true;
+  raw->shapeDirty = false;
+  MarkBodyDirty(raw);
 }
 
 void WorldImpl::ApplyBodySettings(BodyState* b) {
@@ -261,6 +261,8 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
   // Bodies whose colliders sit below this one's parent may take them over.
   world->removeRigidBody(b->body.get());
   rb->SetStateInternal(nullptr);
+  if (b->shapeDirty && b->dirtyIndex < dirtyBodies.size() && dirtyBodies[b->dirtyIndex] == b)
+    dirtyBodies[b->dirtyIndex] = nullptr;
   const size_t i = b->index;
   if (i < bodies.size() && bodies[i].get() == b) {
     std::swap(bodies[i], bodies.back());
@@ -277,6 +279,14 @@ void WorldImpl::AddCollider(Collider* c) {
   MarkDirty(s.get());
   s->index = colliders.size();
   colliders.push_back(std::move(s));
+}
+
+void WorldImpl::MarkBodyDirty(BodyState* b) {
+  anyBodyDirty = true;
+  if (b->shapeDirty) return;
+  b->shapeDirty = true;
+  b->dirtyIndex = dirtyBodies.size();
+  dirtyBodies.push_back(b);
 }
 
 void WorldImpl::MarkDirty(ColliderState* s) {
@@ -448,8 +458,7 @@ void WorldImpl::Detach(ColliderState* s) {
                                                                               dispatcher.get());
     }
     std::erase(b->colliders, s);
-    b->shapeDirty = true;
-    anyBodyDirty = true;
+    MarkBodyDirty(b);
   }
   s->inCompound = false;
   s->body = nullptr;
@@ -473,8 +482,7 @@ void WorldImpl::Attach(ColliderState* s) {
   if (s->body) {
     RelativePose(ct, BodyTransform(s->body), s->relPos, s->relRot);
     s->body->colliders.push_back(s);
-    s->body->shapeDirty = true;
-    anyBodyDirty = true;
+    MarkBodyDirty(s->body);
     if (!s->trigger) {
       s->inCompound = true;  // placed by UpdateCompound
       return;
@@ -570,8 +578,10 @@ void WorldImpl::Flush() {
   }
   if (anyBodyDirty) {
     anyBodyDirty = false;
-    for (auto& b : bodies)
-      if (b->shapeDirty) UpdateCompound(b.get());
+    auto dirty = std::move(dirtyBodies);
+    dirtyBodies.clear();
+    for (BodyState* b : dirty)
+      if (b && b->shapeDirty) UpdateCompound(b);
   }
 }
 

@@ -84,9 +84,8 @@ void Rigidbody::SetCenterOfMass(const Vec3& local) {
   customCom_ = true;
   com_ = local;
   if (state_) {
-    state_->shapeDirty = true;
     WorldImpl& w = PhysicsWorld::Get().Impl();
-    w.anyBodyDirty = true;
+    w.MarkBodyDirty(state_);
     w.Flush();
   }
 }
@@ -94,9 +93,8 @@ void Rigidbody::SetCenterOfMass(const Vec3& local) {
 void Rigidbody::ResetCenterOfMass() {
   customCom_ = false;
   if (state_) {
-    state_->shapeDirty = true;
     WorldImpl& w = PhysicsWorld::Get().Impl();
-    w.anyBodyDirty = true;
+    w.MarkBodyDirty(state_);
     w.Flush();
   }
 }
