@@ -106,7 +106,7 @@ void WheelCollider::StepSuspensionInternal(float dt) {
 
   // Compression speed from the body's motion over the ground (positive while compressing).
   const Vec3 contact = world.ToWorld(ray.point);
-  contactInternal_ = ToGlm(ray.point);
+  contactInternal_ = ToGlm(ray.point - body->getCenterOfMassPosition());
   Vec3 groundVelocity(0.0f);
   BodyState* ground = WorldImpl::OwnerOf(ray.object);
   if (ground && !ground->rb->IsKinematic())
@@ -165,7 +165,7 @@ void WheelCollider::StepTyresInternal(float dt) {
     fwd = glm::normalize(fwd);
     const Vec3 right = glm::normalize(glm::cross(n, fwd));
 
-    const btVector3 contact = ToBt(contactInternal_);
+    const btVector3 contact = body->getCenterOfMassPosition() + ToBt(contactInternal_);
     const btVector3 hub = mount.getOrigin() - ToBt(up * extension_);
     Vec3 groundVelocity(0.0f);
     BodyState* ground = nullptr;
