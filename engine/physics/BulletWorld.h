@@ -98,6 +98,7 @@ struct PairState {
 };
 
 class Dispatcher;
+class PairCache;
 
 struct WorldImpl {
   WorldImpl();
@@ -160,6 +161,7 @@ struct WorldImpl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<PairCache> pairCache;  // outlives the broadphase that uses it
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;

@@ -65,6 +65,59 @@ class Dispatcher final : public btCollisionDispatcher {
   WorldImpl* world_;
 };
 
+// Bullet's pair cache finds the pairs of a proxy by walking every pair in the
+// world (each time a body leaves, changes its kind or rebuilds its compound);
+// this one also keeps each proxy's partners, so those visit only its own.
+class PairCache final : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+    if (getNumOverlappingPairs() > before) {
+      partners_[a].push_back(b);
+      partners_[b].push_back(a);
+    }
+    return pair;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* d) override {
+    const int before = getNumOverlappingPairs();
+    void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, d);
+    if (getNumOverlappingPairs() < before) {
+      Unlist(a, b);
+      Unlist(b, a);
+    }
+    return info;
+  }
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    for (btBroadphaseProxy* other : it->second)
+      if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, d);
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    const std::vector<btBroadphaseProxy*> others = it->second;
+    for (btBroadphaseProxy* other : others) removeOverlappingPair(proxy, other, d);
+    partners_.erase(proxy);
+  }
+
+ private:
+  void Unlist(btBroadphaseProxy* from, btBroadphaseProxy* other) {
+    auto it = partners_.find(from);
+    if (it == partners_.end()) return;
+    auto& list = it->second;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == other) {
+        list[i] = list.back();
+        list.pop_back();
+        break;
+      }
+    if (list.empty()) partners_.erase(it);
+  }
+  std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+};
+
 struct ContactEvent {
   enum Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit } kind;
   Ref<Collider> a, b;
@@ -95,7 +148,8 @@ WorldImpl::WorldImpl() {
   dispatcher->registerCollisionCreateFunc(
       COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
       config->getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  pairCache = std::make_unique<PairCache>();
+  broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(btVector3(0, -9.81f, 0));
