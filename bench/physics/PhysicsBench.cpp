@@ -112,6 +112,7 @@ BENCHMARK(BM_StepRestingAndMovingBodies)
     ->Args({500, 100, 1000})
     ->Args({2000, 400, 0})
     ->Args({2000, 400, 1000})
+    ->Iterations(500)  // whole drop cycles, so every run sees the same mix of falling, impact and rest
     ->Unit(benchmark::kMicrosecond);
 
 // Taking one crate's body out of the simulation and putting it back (the
