@@ -1,5 +1,10 @@
 // OpenAL Soft behind the audio service. Our world is left-handed (+Z forward),
 // OpenAL's is right-handed (-Z forward): z flips on the way in.
+//
+// The device hears relative to the listener: it stands at OpenAL's origin and
+// every source is placed at its offset from it. Far down the road world
+// positions are coarse floats, and OpenAL's own listener transform would turn
+// them with errors of that size; the offset of two nearby positions is exact.
 #include "engine/audio/AudioSystem.h"
 
 #include <AL/al.h>
@@ -53,6 +58,7 @@ struct AudioSystem::Impl {
   std::vector<AudioListener*> listeners;
   std::vector<AudioSource*> sources;
   bool warnedNoSources = false;
+  Vec3 listenerPosition{0.0f};  // world position the device hears from
 
   Voice* Find(VoiceId id) {
     const auto index = static_cast<uint32_t>(id & 0xffffffffu);
@@ -103,7 +109,7 @@ struct AudioSystem::Impl {
     alSourcef(v.source, AL_PITCH, Al(std::clamp(p.pitch, 0.01f, 10.0f)));
     if (p.spatial) {
       alSourcei(v.source, AL_SOURCE_RELATIVE, AL_FALSE);
-      alSource3f(v.source, AL_POSITION, Al(p.position.x), Al(p.position.y), Al(-p.position.z));
+      PlaceSpatial(v);
       alSourcef(v.source, AL_REFERENCE_DISTANCE, Al(std::max(0.01f, p.minDistance)));
       alSourcef(v.source, AL_MAX_DISTANCE, Al(std::max(p.minDistance, p.maxDistance)));
       alSourcef(v.source, AL_ROLLOFF_FACTOR, 1.0f);
@@ -112,6 +118,11 @@ struct AudioSystem::Impl {
       alSource3f(v.source, AL_POSITION, 0, 0, 0);
       alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
     }
+  }
+
+  void PlaceSpatial(const Voice& v) {
+    const Vec3 d = v.params.position - listenerPosition;
+    alSource3f(v.source, AL_POSITION, Al(d.x), Al(d.y), Al(-d.z));
   }
 
   void Finish(Voice& v) {
@@ -320,9 +331,15 @@ void AudioSystem::Render() {
     if (AudioListener* l = ActiveListener()) {
       const Transform* t = l->GetTransform();
       const Vec3 p = t->Position(), f = t->Forward(), u = t->Up();
-      alListener3f(AL_POSITION, Al(p.x), Al(p.y), Al(-p.z));
+      alListener3f(AL_POSITION, 0, 0, 0);
       const ALfloat orientation[6] = {Al(f.x), Al(f.y), Al(-f.z), Al(u.x), Al(u.y), Al(-u.z)};
       alListenerfv(AL_ORIENTATION, orientation);
+      if (p != m.listenerPosition) {
+        // Sources placed by hand (not by an AudioSource) keep their world place.
+        m.listenerPosition = p;
+        for (auto& v : m.voices)
+          if (v.used && v.source && v.params.spatial) m.PlaceSpatial(v);
+      }
     }
   }
 

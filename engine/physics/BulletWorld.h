@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
@@ -29,6 +30,7 @@ inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(
 enum ObjectKind : int { kKindNone = 0, kKindBody = 1, kKindCollider = 2 };
 
 struct BodyState;
+struct PairState;
 
 struct ColliderState {
   Collider* collider = nullptr;
@@ -50,6 +52,9 @@ struct ColliderState {
   Vec3 scaledCenter{0.0f};  // shape centre in the collider object's frame, scale applied
   btQuaternion axisRot = btQuaternion::getIdentity();
   float volume = 0;
+  size_t index = 0;        // in WorldImpl::colliders
+  size_t dirtyIndex = 0;   // in WorldImpl::dirtyColliders while dirty
+  std::vector<PairState*> pairs;  // reported pairs this collider is part of
 };
 
 struct BodyState {
@@ -75,6 +80,8 @@ struct BodyState {
   bool shownValid = false;
   Vec3 shownPosition{0.0f};
   Quat shownRotation{1, 0, 0, 0};
+  size_t index = 0;       // in WorldImpl::bodies
+  size_t dirtyIndex = 0;  // in WorldImpl::dirtyBodies while its shape is dirty
 };
 
 struct PairState {
@@ -83,11 +90,15 @@ struct PairState {
   uint32_t stamp = 0;
   bool touching = false;  // reported as entered
   bool trigger = false;
+  bool quiet = false;   // touching and both sides at rest this step: no report
   std::vector<ContactPoint> contacts;  // from a's side
   Vec3 relativeVelocity{0.0f};         // b's velocity minus a's
+  uint64_t key = 0;
+  size_t slotA = 0, slotB = 0;         // in a->pairs and b->pairs
 };
 
 class Dispatcher;
+class PairCache;
 
 struct WorldImpl {
   WorldImpl();
@@ -99,6 +110,8 @@ struct WorldImpl {
   void AddCollider(Collider* c);
   void RemoveCollider(Collider* c, bool destroyed);
   void ColliderChanged(Collider* c);  // shape, trigger flag or parent
+  void MarkDirty(ColliderState* s);
+  void MarkBodyDirty(BodyState* b);
   void AddWheel(WheelCollider* w);
   void RemoveWheel(WheelCollider* w);
   void ApplyBodySettings(BodyState* b);  // mass, kinematic, gravity, constraints
@@ -108,6 +121,19 @@ struct WorldImpl {
   void SyncTransforms(float dt);
   void Step(float dt);
   void Interpolate(float alpha);
+
+  // Floating origin. Bullet works in world - origin; the origin sits on a grid
+  // of kOriginGrid metres, so subtracting it from a float world position is
+  // exact, and it follows the focus (set by the game, else the object tagged
+  // "MainCamera") once that is more than kOriginShiftDistance away on an axis.
+  static constexpr float kOriginGrid = 1024.0f;
+  static constexpr float kOriginShiftDistance = 1024.0f;
+  btVector3 ToLocal(const Vec3& world) const { return ToBt(world - origin); }
+  Vec3 ToWorld(const btVector3& local) const { return ToGlm(local) + origin; }
+  btTransform LocalPose(const Transform* t) const;
+  Transform* FocusTransform();
+  void UpdateOrigin();
+  void ShiftOrigin(const Vec3& newOrigin);
 
   // Object-level filter used by the dispatcher, and the collider-level one.
   bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
@@ -129,28 +155,50 @@ struct WorldImpl {
   void GatherContacts();
   void Deliver(std::vector<struct ContactEvent>& events);
   void ExitPairsOf(ColliderState* s, std::vector<struct ContactEvent>& events);
+  PairState& FindOrAddPair(ColliderState* a, ColliderState* b);
+  void ErasePair(PairState& ps);
   static uint64_t PairKey(const Collider* a, const Collider* b);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<PairCache> pairCache;  // outlives the broadphase that uses it
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
 
   std::vector<std::unique_ptr<BodyState>> bodies;
   std::vector<std::unique_ptr<ColliderState>> colliders;
-  std::vector<ColliderState*> dirtyColliders;
+  std::vector<ColliderState*> dirtyColliders;  // null where a listed collider left the world
   std::vector<WheelCollider*> wheels;
+  std::unordered_map<const WheelCollider*, size_t> wheelIndex;
+  std::vector<BodyState*> dirtyBodies;  // null where a listed body left the world
   bool anyBodyDirty = false;
-  std::unordered_map<uint64_t, PairState> pairs;
+  std::unordered_map<uint64_t, PairState> pairs;  // nodes never move, so colliders keep pointers
   std::unordered_set<uint64_t> ignoredPairs;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> ignoredPartners;  // instance id -> ids it ignores
   uint32_t layerCollides[32];
   uint32_t stamp = 0;
   bool queriesHitTriggers = true;
   int64_t syncedFrame = -1;
   bool delivering = false;
   float lastDt = 0.02f;
+  Vec3 origin{0.0f};
+  Ref<Transform> focus;        // set through Physics::SetFocus
+  Ref<Transform> cameraFocus;  // found by tag when no focus is set
+  int focusSearchWait = 0;     // steps until the next search by tag
+  uint32_t originShifts = 0;
 };
+
+// Pose of t relative to ancestor (position along the ancestor's axes in metres,
+// its scale applied), composed from the local poses alone, so it is as exact
+// far from the origin as near it. Falls back to world poses when ancestor is
+// not above t.
+void RelativePose(const Transform* t, const Transform* ancestor, Vec3& position, Quat& rotation);
+
+// A wheel's mount in Bullet space: its body's simulated pose times the wheel's
+// pose relative to the body (never the float world transform, which is coarse
+// far out and may show an interpolated pose).
+btTransform WheelMount(const WorldImpl& w, const Transform* wheel, const BodyState* body);
 
 // Ray against the world for a wheel: its own body and all triggers are ignored.
 struct WheelRayHit {

@@ -32,9 +32,7 @@ void Collider::OnTransformParentChanged() { ShapeChangedOwnerOnly(); }
 
 void Collider::ShapeChangedOwnerOnly() {
   if (!state_) return;
-  WorldImpl& w = PhysicsWorld::Get().Impl();
-  if (!state_->dirty) w.dirtyColliders.push_back(state_);
-  state_->dirty = true;
+  PhysicsWorld::Get().Impl().MarkDirty(state_);
 }
 
 void Collider::ShapeChanged() {
@@ -69,7 +67,7 @@ Bounds Collider::GetBounds() const {
   else return out;
   btVector3 lo, hi;
   state_->shape->getAabb(pose, lo, hi);
-  out.center = ToGlm((lo + hi) * 0.5f);
+  out.center = PhysicsWorld::Get().Impl().ToWorld((lo + hi) * 0.5f);
   out.extents = ToGlm((hi - lo) * 0.5f);
   return out;
 }

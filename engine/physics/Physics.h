@@ -50,6 +50,12 @@ class Physics {
 
   // Pushes moved transforms and changed colliders into the simulation now.
   static void SyncTransforms();
+
+  // Where the simulation keeps its precision: it is rebased near this object
+  // (the player, say). Unset, it is the active object tagged "MainCamera";
+  // null returns to that. Positions in and out stay world positions.
+  static void SetFocus(Transform* focus);
+  static Transform* Focus();
 };
 
 }  // namespace Engine

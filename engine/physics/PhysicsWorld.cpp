@@ -48,8 +48,8 @@ bool IsTriggerObject(const btCollisionObject* o) {
 
 Transform* BodyTransform(const BodyState* b) { return b->rb->GetTransform(); }
 
-// Object pose without scale.
-btTransform PoseOf(const Transform* t) { return ToBt(t->Position(), t->Rotation()); }
+constexpr const char* kFocusTag = "MainCamera";
+constexpr int kFocusSearchInterval = 50;  // steps between searches for a tagged focus while none is found
 
 }  // namespace
 
@@ -63,6 +63,59 @@ class Dispatcher final : public btCollisionDispatcher {
 
  private:
   WorldImpl* world_;
+};
+
+// Bullet's pair cache finds the pairs of a proxy by walking every pair in the
+// world (each time a body leaves, changes its kind or rebuilds its compound);
+// this one also keeps each proxy's partners, so those visit only its own.
+class PairCache final : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+    if (getNumOverlappingPairs() > before) {
+      partners_[a].push_back(b);
+      partners_[b].push_back(a);
+    }
+    return pair;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* d) override {
+    const int before = getNumOverlappingPairs();
+    void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, d);
+    if (getNumOverlappingPairs() < before) {
+      Unlist(a, b);
+      Unlist(b, a);
+    }
+    return info;
+  }
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    for (btBroadphaseProxy* other : it->second)
+      if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, d);
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    const std::vector<btBroadphaseProxy*> others = it->second;
+    for (btBroadphaseProxy* other : others) removeOverlappingPair(proxy, other, d);
+    partners_.erase(proxy);
+  }
+
+ private:
+  void Unlist(btBroadphaseProxy* from, btBroadphaseProxy* other) {
+    auto it = partners_.find(from);
+    if (it == partners_.end()) return;
+    auto& list = it->second;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == other) {
+        list[i] = list.back();
+        list.pop_back();
+        break;
+      }
+    if (list.empty()) partners_.erase(it);
+  }
+  std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
 };
 
 struct ContactEvent {
@@ -95,7 +148,8 @@ WorldImpl::WorldImpl() {
   dispatcher->registerCollisionCreateFunc(
       COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
       config->getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  pairCache = std::make_unique<PairCache>();
+  broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(btVector3(0, -9.81f, 0));
@@ -184,16 +238,14 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   b->writtenVersion = rb->GetTransform()->Version();
   rb->SetStateInternal(b.get());
   BodyState* raw = b.get();
+  raw->index = bodies.size();
   bodies.push_back(std::move(b));
   ApplyBodySettings(raw);
   // Colliders below now belong to this body.
   for (Collider* c : rb->GetGameObject()->GetComponentsInChildren<Collider>(true))
-    if (ColliderState* s = c->StateInternal()) {
-      if (!s->dirty) dirtyColliders.push_back(s);
-      s->dirty = true;
-    }
-  raw->shapeDirty = true;
-  anyBodyDirty = true;
+    if (ColliderState* s = c->StateInternal()) MarkDirty(s);
+  raw->shapeDirty = false;
+  MarkBodyDirty(raw);
 }
 
 void WorldImpl::ApplyBodySettings(BodyState* b) {
@@ -220,6 +272,10 @@ void WorldImpl::ApplyBodySettings(BodyState* b) {
       inertia = btVector3(i, i, i);
     }
     body->setMassProps(mass, inertia);
+    // Bullet keeps the world inertia of the last step (a new body's is the
+    // constructor's unit one) until the step ends: a torque before then (a car
+    // coming back with spinning wheels) would spin the body wildly.
+    body->updateInertiaTensor();
     if (body->getActivationState() == DISABLE_DEACTIVATION) body->forceActivationState(ACTIVE_TAG);
     body->activate(true);
   }
@@ -253,16 +309,18 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
     }
     s->inCompound = false;
     s->body = nullptr;
-    if (!s->dirty) dirtyColliders.push_back(s);
-    s->dirty = true;
+    MarkDirty(s);
   }
   b->colliders.clear();
   // Bodies whose colliders sit below this one's parent may take them over.
   world->removeRigidBody(b->body.get());
   rb->SetStateInternal(nullptr);
-  auto it = std::find_if(bodies.begin(), bodies.end(), [b](auto& p) { return p.get() == b; });
-  if (it != bodies.end()) {
-    std::swap(*it, bodies.back());
+  if (b->shapeDirty && b->dirtyIndex < dirtyBodies.size() && dirtyBodies[b->dirtyIndex] == b)
+    dirtyBodies[b->dirtyIndex] = nullptr;
+  const size_t i = b->index;
+  if (i < bodies.size() && bodies[i].get() == b) {
+    std::swap(bodies[i], bodies.back());
+    bodies[i]->index = i;
     bodies.pop_back();
   }
 }
@@ -271,42 +329,82 @@ void WorldImpl::AddCollider(Collider* c) {
   auto s = std::make_unique<ColliderState>();
   s->collider = c;
   c->SetStateInternal(s.get());
-  dirtyColliders.push_back(s.get());
+  s->dirty = false;
+  MarkDirty(s.get());
+  s->index = colliders.size();
   colliders.push_back(std::move(s));
+}
+
+void WorldImpl::MarkBodyDirty(BodyState* b) {
+  anyBodyDirty = true;
+  if (b->shapeDirty) return;
+  b->shapeDirty = true;
+  b->dirtyIndex = dirtyBodies.size();
+  dirtyBodies.push_back(b);
+}
+
+void WorldImpl::MarkDirty(ColliderState* s) {
+  if (s->dirty) return;
+  s->dirty = true;
+  s->dirtyIndex = dirtyColliders.size();
+  dirtyColliders.push_back(s);
 }
 
 void WorldImpl::ColliderChanged(Collider* c) {
   ColliderState* s = c->StateInternal();
   if (!s) return;
   s->shapeDirty = true;
-  if (!s->dirty) dirtyColliders.push_back(s);
-  s->dirty = true;
+  MarkDirty(s);
 }
 
 void WorldImpl::RemoveCollider(Collider* c, bool destroyed) {
   ColliderState* s = c->StateInternal();
-  if (destroyed && !ignoredPairs.empty()) {
+  if (destroyed && !ignoredPartners.empty()) {
+    // Only this collider's own entries: nothing scans the whole table.
     const uint32_t id = static_cast<uint32_t>(c->GetInstanceID());
-    std::erase_if(ignoredPairs, [id](uint64_t k) { return static_cast<uint32_t>(k >> 32) == id || static_cast<uint32_t>(k) == id; });
+    if (auto it = ignoredPartners.find(id); it != ignoredPartners.end()) {
+      for (uint32_t other : it->second) {
+        ignoredPairs.erase(id < other ? (static_cast<uint64_t>(id) << 32) | other : (static_cast<uint64_t>(other) << 32) | id);
+        if (auto o = ignoredPartners.find(other); o != ignoredPartners.end()) {
+          std::erase(o->second, id);
+          if (o->second.empty()) ignoredPartners.erase(o);
+        }
+      }
+      ignoredPartners.erase(it);
+    }
   }
   if (!s) return;
   std::vector<ContactEvent> events;
   ExitPairsOf(s, events);
   Detach(s);
   c->SetStateInternal(nullptr);
-  std::erase(dirtyColliders, s);
-  auto it = std::find_if(colliders.begin(), colliders.end(), [s](auto& p) { return p.get() == s; });
-  if (it != colliders.end()) {
-    std::swap(*it, colliders.back());
+  if (s->dirty && s->dirtyIndex < dirtyColliders.size() && dirtyColliders[s->dirtyIndex] == s)
+    dirtyColliders[s->dirtyIndex] = nullptr;
+  const size_t i = s->index;
+  if (i < colliders.size() && colliders[i].get() == s) {
+    std::swap(colliders[i], colliders.back());
+    colliders[i]->index = i;
     colliders.pop_back();
   }
   Deliver(events);
 }
 
 void WorldImpl::AddWheel(WheelCollider* w) {
-  if (std::find(wheels.begin(), wheels.end(), w) == wheels.end()) wheels.push_back(w);
+  if (!wheelIndex.emplace(w, wheels.size()).second) return;
+  wheels.push_back(w);
 }
-void WorldImpl::RemoveWheel(WheelCollider* w) { std::erase(wheels, w); }
+
+void WorldImpl::RemoveWheel(WheelCollider* w) {
+  auto it = wheelIndex.find(w);
+  if (it == wheelIndex.end()) return;
+  const size_t i = it->second;
+  wheelIndex.erase(it);
+  if (i + 1 < wheels.size()) {
+    wheels[i] = wheels.back();
+    wheelIndex[wheels[i]] = i;
+  }
+  wheels.pop_back();
+}
 
 // ---------------------------------------------------------------- shapes
 
@@ -414,8 +512,7 @@ void WorldImpl::Detach(ColliderState* s) {
                                                                               dispatcher.get());
     }
     std::erase(b->colliders, s);
-    b->shapeDirty = true;
-    anyBodyDirty = true;
+    MarkBodyDirty(b);
   }
   s->inCompound = false;
   s->body = nullptr;
@@ -424,7 +521,7 @@ void WorldImpl::Detach(ColliderState* s) {
 void WorldImpl::PlaceOwnObject(ColliderState* s) {
   btTransform t;
   if (s->body) t = s->body->body->getWorldTransform() * s->local;
-  else t = PoseOf(s->collider->GetTransform()) * btTransform(s->axisRot, ToBt(s->scaledCenter));
+  else t = LocalPose(s->collider->GetTransform()) * btTransform(s->axisRot, ToBt(s->scaledCenter));
   s->object->setWorldTransform(t);
   s->object->setInterpolationWorldTransform(t);
   if (s->object->getBroadphaseHandle()) world->updateSingleAabb(s->object.get());
@@ -437,13 +534,9 @@ void WorldImpl::Attach(ColliderState* s) {
   Transform* ct = c->GetTransform();
   s->version = ct->Version();
   if (s->body) {
-    Transform* bt = BodyTransform(s->body);
-    const Quat inv = glm::inverse(bt->Rotation());
-    s->relPos = inv * (ct->Position() - bt->Position());
-    s->relRot = inv * ct->Rotation();
+    RelativePose(ct, BodyTransform(s->body), s->relPos, s->relRot);
     s->body->colliders.push_back(s);
-    s->body->shapeDirty = true;
-    anyBodyDirty = true;
+    MarkBodyDirty(s->body);
     if (!s->trigger) {
       s->inCompound = true;  // placed by UpdateCompound
       return;
@@ -520,6 +613,7 @@ void WorldImpl::Flush() {
     auto dirty = std::move(dirtyColliders);
     dirtyColliders.clear();
     for (ColliderState* s : dirty) {
+      if (!s) continue;  // left the world since it was listed
       s->dirty = false;
       Collider* c = s->collider;
       // The nearest registered body on this object or above.
@@ -538,26 +632,164 @@ void WorldImpl::Flush() {
   }
   if (anyBodyDirty) {
     anyBodyDirty = false;
-    for (auto& b : bodies)
-      if (b->shapeDirty) UpdateCompound(b.get());
+    auto dirty = std::move(dirtyBodies);
+    dirtyBodies.clear();
+    for (BodyState* b : dirty)
+      if (b && b->shapeDirty) UpdateCompound(b);
   }
 }
 
 // ---------------------------------------------------------------- poses
 
+btTransform WorldImpl::LocalPose(const Transform* t) const { return ToBt(t->Position() - origin, t->Rotation()); }
+
 btTransform WorldImpl::BodyPoseFromTransform(const BodyState* b) const {
   Transform* t = BodyTransform(b);
-  return PoseOf(t) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * t->LossyScale()));
+  return LocalPose(t) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * t->LossyScale()));
 }
 
+// Only written, never read back while the body simulates: far out the float
+// transform is much coarser than the simulation.
 void WorldImpl::WritePose(BodyState* b, const btTransform& pose) {
   Transform* t = BodyTransform(b);
   const btTransform objectPose = pose * btTransform(btQuaternion::getIdentity(), ToBt(-(b->com * t->LossyScale())));
-  b->shownPosition = ToGlm(objectPose.getOrigin());
+  b->shownPosition = ToWorld(objectPose.getOrigin());
   b->shownRotation = glm::normalize(ToGlm(objectPose.getRotation()));
   t->SetPositionAndRotation(b->shownPosition, b->shownRotation);
   b->writtenVersion = t->Version();
   b->shownValid = true;
+}
+
+namespace {
+// Centre-of-mass pose a move request asks for; what it leaves out stays as in current.
+btTransform MoveTarget(const WorldImpl& w, const BodyState* b, const btTransform& current) {
+  const btVector3 scaledCom = ToBt(b->com * BodyTransform(b)->LossyScale());
+  const btQuaternion q = b->hasMoveRotation ? ToBt(b->moveRotation) : current.getRotation();
+  const btVector3 p = b->hasMovePosition ? w.ToLocal(b->movePosition) : current.getOrigin() - current.getBasis() * scaledCom;
+  return btTransform(q, p) * btTransform(btQuaternion::getIdentity(), scaledCom);
+}
+}  // namespace
+
+void RelativePose(const Transform* t, const Transform* ancestor, Vec3& position, Quat& rotation) {
+  Vec3 p(0.0f);
+  Quat q(1, 0, 0, 0);
+  const Transform* x = t;
+  for (; x && x != ancestor; x = x->Parent()) {
+    p = x->LocalPosition() + x->LocalRotation() * (x->LocalScale() * p);
+    q = x->LocalRotation() * q;
+  }
+  if (x != ancestor || !ancestor) {
+    const Quat inv = ancestor ? glm::inverse(ancestor->Rotation()) : Quat(1, 0, 0, 0);
+    position = inv * (t->Position() - (ancestor ? ancestor->Position() : Vec3(0.0f)));
+    rotation = inv * t->Rotation();
+    return;
+  }
+  position = ancestor->LossyScale() * p;
+  rotation = q;
+}
+
+btTransform WheelMount(const WorldImpl&, const Transform* wheel, const BodyState* body) {
+  const Transform* bt = BodyTransform(body);
+  Vec3 p;
+  Quat q;
+  RelativePose(wheel, bt, p, q);
+  const btTransform& com = body->body->getWorldTransform();
+  const btTransform objectPose = com * btTransform(btQuaternion::getIdentity(), ToBt(-(body->com * bt->LossyScale())));
+  return objectPose * btTransform(ToBt(q), ToBt(p));
+}
+
+// ---------------------------------------------------------------- floating origin
+
+Transform* WorldImpl::FocusTransform() {
+  if (Transform* f = focus.Get()) return f;
+  if (Transform* c = cameraFocus.Get())
+    if (c->GetGameObject()->ActiveInHierarchy() && c->CompareTag(kFocusTag)) return c;
+  cameraFocus.Reset();
+  if (focusSearchWait > 0) {
+    --focusSearchWait;
+    return nullptr;
+  }
+  focusSearchWait = kFocusSearchInterval;
+  if (!Runtime::Exists()) return nullptr;
+  const std::vector<GameObject*> found = FindGameObjectsWithTag(kFocusTag);
+  if (found.empty()) return nullptr;
+  cameraFocus.Reset(found.front()->GetTransform());
+  return found.front()->GetTransform();
+}
+
+void WorldImpl::UpdateOrigin() {
+  Transform* f = FocusTransform();
+  if (!f) return;
+  const Vec3 p = f->Position();
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+  const Vec3 d = glm::abs(p - origin);
+  if (std::max(d.x, std::max(d.y, d.z)) <= kOriginShiftDistance) return;
+  ShiftOrigin(glm::round(p / kOriginGrid) * kOriginGrid);
+}
+
+// Moves everything by the same whole number of grid steps. Bodies keep their
+// simulated state (exact for those near the focus, which land nearer the new
+// origin than they were to the old); static colliders are placed again from
+// their transforms.
+void WorldImpl::ShiftOrigin(const Vec3& newOrigin) {
+  const btVector3 delta = ToBt(origin - newOrigin);
+  origin = newOrigin;
+  ++originShifts;
+  auto shift = [&delta](btTransform& t) { t.getOrigin() += delta; };
+  for (auto& bp : bodies) {
+    BodyState* b = bp.get();
+    btRigidBody* body = b->body.get();
+    btTransform t = body->getWorldTransform();
+    shift(t);
+    body->setWorldTransform(t);
+    t = body->getInterpolationWorldTransform();
+    shift(t);
+    body->setInterpolationWorldTransform(t);
+    shift(b->prevPose);
+    shift(b->curPose);
+  }
+  for (auto& sp : colliders) {
+    ColliderState* c = sp.get();
+    if (!c->object) continue;
+    const btTransform t = c->body ? c->body->body->getWorldTransform() * c->local
+                                  : LocalPose(c->collider->GetTransform()) * btTransform(c->axisRot, ToBt(c->scaledCenter));
+    c->object->setWorldTransform(t);
+    c->object->setInterpolationWorldTransform(t);
+  }
+  // Every box in the broadphase moves by the same amount, so its trees keep
+  // their shape and its pairs: the boxes are moved where they stand rather
+  // than taken out and put back one by one.
+  auto* dbvt = static_cast<btDbvtBroadphase*>(broadphase.get());
+  std::vector<btDbvtNode*> stack;
+  for (btDbvt& tree : dbvt->m_sets) {
+    if (tree.m_root) stack.push_back(tree.m_root);
+    while (!stack.empty()) {
+      btDbvtNode* node = stack.back();
+      stack.pop_back();
+      node->volume.tMins() += delta;
+      node->volume.tMaxs() += delta;
+      if (node->isinternal()) {
+        stack.push_back(node->childs[0]);
+        stack.push_back(node->childs[1]);
+      }
+    }
+  }
+  btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    if (btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle()) {
+      proxy->m_aabbMin += delta;
+      proxy->m_aabbMax += delta;
+    }
+  // Cached contact points, for pairs that are not tested again before they are read.
+  const int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    for (int j = 0; j < m->getNumContacts(); ++j) {
+      btManifoldPoint& p = m->getContactPoint(j);
+      p.m_positionWorldOnA += delta;
+      p.m_positionWorldOnB += delta;
+    }
+  }
 }
 
 void WorldImpl::SyncTransforms(float dt) {
@@ -577,9 +809,7 @@ void WorldImpl::SyncTransforms(float dt) {
         if (dt > 0) b->writtenVersion = t->Version();
       }
       if ((b->hasMovePosition || b->hasMoveRotation) && dt > 0) {
-        const Vec3 p = b->hasMovePosition ? b->movePosition : t->Position();
-        const Quat q = b->hasMoveRotation ? b->moveRotation : t->Rotation();
-        target = ToBt(p, q) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * t->LossyScale()));
+        target = MoveTarget(*this, b, target);
         b->kinematicMoved = true;
         b->hasMovePosition = b->hasMoveRotation = false;
       }
@@ -600,12 +830,12 @@ void WorldImpl::SyncTransforms(float dt) {
         if (b->shownValid) {
           const btTransform current = body->getWorldTransform();
           const Vec3 scaledCom = b->com * t->LossyScale();
-          Vec3 p = t->Position();
+          const Vec3 p = t->Position();
           Quat q = t->Rotation();
-          if (glm::length(p - b->shownPosition) < 1e-6f)
-            p = ToGlm(current.getOrigin()) - ToGlm(current.getRotation()) * scaledCom;
+          btVector3 lp = ToLocal(p);
+          if (glm::length(p - b->shownPosition) < 1e-6f) lp = current.getOrigin() - current.getBasis() * ToBt(scaledCom);
           if (std::abs(glm::dot(q, b->shownRotation)) > 0.99999994f) q = ToGlm(current.getRotation());
-          pose = ToBt(p, glm::normalize(q)) * btTransform(btQuaternion::getIdentity(), ToBt(scaledCom));
+          pose = btTransform(ToBt(glm::normalize(q)), lp) * btTransform(btQuaternion::getIdentity(), ToBt(scaledCom));
         }
         b->shownValid = false;
         body->setWorldTransform(pose);
@@ -624,9 +854,7 @@ void WorldImpl::SyncTransforms(float dt) {
       if ((b->hasMovePosition || b->hasMoveRotation) && dt > 0) {
         // Travels to the requested pose during this step; the velocity it needed is taken back afterwards.
         const btTransform from = body->getWorldTransform();
-        const Vec3 p = b->hasMovePosition ? b->movePosition : t->Position();
-        const Quat q = b->hasMoveRotation ? b->moveRotation : t->Rotation();
-        const btTransform target = ToBt(p, q) * btTransform(btQuaternion::getIdentity(), ToBt(b->com * t->LossyScale()));
+        const btTransform target = MoveTarget(*this, b, from);
         btVector3 lin, ang;
         btTransformUtil::calculateVelocity(from, target, dt, lin, ang);
         b->moveLinear = b->hasMovePosition ? lin - body->getLinearVelocity() : btVector3(0, 0, 0);
@@ -651,9 +879,9 @@ void WorldImpl::SyncTransforms(float dt) {
         ColliderChanged(s->collider);
         continue;
       }
-      const Quat inv = glm::inverse(t->Rotation());
-      const Vec3 rp = inv * (ct->Position() - t->Position());
-      const Quat rr = inv * ct->Rotation();
+      Vec3 rp;
+      Quat rr;
+      RelativePose(ct, t, rp, rr);
       if (glm::length(rp - s->relPos) < 1e-5f && std::abs(glm::dot(rr, s->relRot)) > 0.9999999f) continue;
       s->relPos = rp;
       s->relRot = rr;
@@ -692,11 +920,18 @@ void WorldImpl::SyncTransforms(float dt) {
 
 void WorldImpl::Step(float dt) {
   lastDt = dt;
+  UpdateOrigin();
   SyncTransforms(dt);
   // Wheels: suspension of every wheel first (it counts the grounded wheels of each body), then the tyres.
   if (!wheels.empty()) {
     for (auto& b : bodies) b->groundedWheels = 0;
-    auto list = wheels;
+    // A car whose body is out of the simulation keeps its wheels as they were.
+    std::vector<WheelCollider*> list;
+    list.reserve(wheels.size());
+    for (WheelCollider* w : wheels) {
+      Rigidbody* rb = w->AttachedRigidbody();
+      if (!rb || rb->StateInternal()) list.push_back(w);
+    }
     for (WheelCollider* w : list) w->StepSuspensionInternal(dt);
     for (WheelCollider* w : list) w->StepTyresInternal(dt);
   }
@@ -744,11 +979,14 @@ void WorldImpl::Interpolate(float alpha) {
 // ---------------------------------------------------------------- contacts
 
 void WorldImpl::ClearManifolds(const btCollisionObject* a, const btCollisionObject* b) {
-  const int n = dispatcher->getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    if ((m->getBody0() == a && m->getBody1() == b) || (m->getBody0() == b && m->getBody1() == a)) m->clearManifold();
-  }
+  btBroadphaseProxy* pa = const_cast<btCollisionObject*>(a)->getBroadphaseHandle();
+  btBroadphaseProxy* pb = const_cast<btCollisionObject*>(b)->getBroadphaseHandle();
+  if (!pa || !pb) return;
+  btBroadphasePair* pair = world->getPairCache()->findPair(pa, pb);
+  if (!pair || !pair->m_algorithm) return;
+  btManifoldArray manifolds;
+  pair->m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
 }
 
 void WorldImpl::GatherContacts() {
@@ -762,36 +1000,49 @@ void WorldImpl::GatherContacts() {
     const btCollisionObject* o1 = m->getBody1();
     const bool trig = IsTriggerObject(o0) || IsTriggerObject(o1);
     const float limit = trig ? kTriggerTouchDistance : kTouchDistance;
+    // Points of one manifold nearly always name the same two colliders: the
+    // pair is looked up once for a run of them.
+    ColliderState* last0 = nullptr;
+    ColliderState* last1 = nullptr;
+    PairState* ps = nullptr;
+    bool swap = false;
     for (int j = 0; j < np; ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
       if (p.getDistance() > limit) continue;
       ColliderState* s0 = ColliderAt(o0, p.m_index0);
       ColliderState* s1 = ColliderAt(o1, p.m_index1);
-      if (!s0 || !s1 || s0->body == s1->body) continue;
-      if (!CollidersAllowed(s0, s1)) continue;
-      const bool swap = s0->collider->GetInstanceID() > s1->collider->GetInstanceID();
-      PairState& ps = pairs[PairKey(s0->collider, s1->collider)];
-      if (ps.stamp != stamp) {
-        ps.stamp = stamp;
-        ps.a = swap ? s1 : s0;
-        ps.b = swap ? s0 : s1;
-        ps.trigger = s0->collider->IsTrigger() || s1->collider->IsTrigger();
-        ps.contacts.clear();
-        const btVector3 va = ps.a->body ? ps.a->body->preStepVelocity : btVector3(0, 0, 0);
-        const btVector3 vb = ps.b->body ? ps.b->body->preStepVelocity : btVector3(0, 0, 0);
-        ps.relativeVelocity = ToGlm(vb - va);
+      if (s0 != last0 || s1 != last1 || !last0) {
+        last0 = s0;
+        last1 = s1;
+        ps = nullptr;
+        if (!s0 || !s1 || s0->body == s1->body || !CollidersAllowed(s0, s1)) continue;
+        swap = s0->collider->GetInstanceID() > s1->collider->GetInstanceID();
+        ps = &FindOrAddPair(swap ? s1 : s0, swap ? s0 : s1);
+        if (ps->stamp != stamp) {
+          ps->stamp = stamp;
+          ps->trigger = s0->collider->IsTrigger() || s1->collider->IsTrigger();
+          // A touching pair at rest sends nothing this step: its points stay as last reported.
+          const bool aAwake = ps->a->body && ps->a->body->body->isActive();
+          const bool bAwake = ps->b->body && ps->b->body->body->isActive();
+          ps->quiet = ps->touching && !aAwake && !bAwake;
+          if (!ps->quiet) {
+            ps->contacts.clear();
+            const btVector3 va = ps->a->body ? ps->a->body->preStepVelocity : btVector3(0, 0, 0);
+            const btVector3 vb = ps->b->body ? ps->b->body->preStepVelocity : btVector3(0, 0, 0);
+            ps->relativeVelocity = ToGlm(vb - va);
+          }
+        }
       }
-      if (!ps.trigger && ps.contacts.size() < 16) {
-        ContactPoint cp;
-        // Bullet's normal points from body1 toward body0.
-        const btVector3 normalToward0 = p.m_normalWorldOnB;
-        cp.normal = ToGlm(swap ? -normalToward0 : normalToward0);
-        cp.point = ToGlm(swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
-        cp.separation = p.getDistance();
-        cp.thisCollider = ps.a->collider;
-        cp.otherCollider = ps.b->collider;
-        ps.contacts.push_back(std::move(cp));
-      }
+      if (!ps || ps->trigger || ps->quiet || ps->contacts.size() >= 16) continue;
+      ContactPoint cp;
+      // Bullet's normal points from body1 toward body0.
+      const btVector3 normalToward0 = p.m_normalWorldOnB;
+      cp.normal = ToGlm(swap ? -normalToward0 : normalToward0);
+      cp.point = ToWorld(swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
+      cp.separation = p.getDistance();
+      cp.thisCollider = ps->a->collider;
+      cp.otherCollider = ps->b->collider;
+      ps->contacts.push_back(std::move(cp));
     }
   }
   std::vector<ContactEvent> events;
@@ -804,30 +1055,53 @@ void WorldImpl::GatherContacts() {
       phase = ContactEvent::Enter;
     } else if (current) {
       // Resting pairs of sleeping or static objects send no stay reports.
-      const bool aAwake = ps.a->body && ps.a->body->body->isActive();
-      const bool bAwake = ps.b->body && ps.b->body->body->isActive();
-      if (!aAwake && !bAwake) {
+      if (ps.quiet) {
         ++it;
         continue;
       }
       phase = ContactEvent::Stay;
     }
     events.push_back(ContactEvent::Of(ps, phase, true));
-    if (!current) it = pairs.erase(it);
-    else ++it;
+    ++it;
+    if (!current) ErasePair(ps);
   }
   Deliver(events);
 }
 
+// A pair is listed with both colliders, so removing one visits only its own pairs.
+PairState& WorldImpl::FindOrAddPair(ColliderState* a, ColliderState* b) {
+  const uint64_t key = PairKey(a->collider, b->collider);
+  auto [it, added] = pairs.try_emplace(key);
+  PairState& ps = it->second;
+  if (added) {
+    ps.key = key;
+    ps.a = a;
+    ps.b = b;
+    ps.slotA = a->pairs.size();
+    a->pairs.push_back(&ps);
+    ps.slotB = b->pairs.size();
+    b->pairs.push_back(&ps);
+  }
+  return ps;
+}
+
+void WorldImpl::ErasePair(PairState& ps) {
+  auto unlist = [&ps](ColliderState* s, size_t slot) {
+    PairState* last = s->pairs.back();
+    s->pairs[slot] = last;
+    (last->a == s ? last->slotA : last->slotB) = slot;
+    s->pairs.pop_back();
+  };
+  unlist(ps.a, ps.slotA);
+  unlist(ps.b, ps.slotB);
+  pairs.erase(ps.key);
+}
+
 void WorldImpl::ExitPairsOf(ColliderState* s, std::vector<ContactEvent>& events) {
-  for (auto it = pairs.begin(); it != pairs.end();) {
-    PairState& ps = it->second;
-    if (ps.a != s && ps.b != s) {
-      ++it;
-      continue;
-    }
+  while (!s->pairs.empty()) {
+    PairState& ps = *s->pairs.back();
     if (ps.touching) events.push_back(ContactEvent::Of(ps, ContactEvent::Exit, false));
-    it = pairs.erase(it);
+    ErasePair(ps);
   }
 }
 
@@ -1050,6 +1324,9 @@ PhysicsWorld& PhysicsWorld::Get() { return Runtime::Get().Service<PhysicsWorld>(
 
 void PhysicsWorld::FixedStep(float dt) { impl_->Step(dt); }
 
+Vec3 PhysicsWorld::Origin() const { return impl_->origin; }
+uint32_t PhysicsWorld::OriginShifts() const { return impl_->originShifts; }
+
 void PhysicsWorld::PreUpdate() {
   const TimeState& t = Runtime::Get().TimeData();
   const float alpha = t.fixedDeltaTime > 0 ? std::clamp(t.accumulator / t.fixedDeltaTime, 0.0f, 1.0f) : 1.0f;
@@ -1073,9 +1350,9 @@ bool ColliderPasses(const WorldImpl& w, const ColliderState* s, uint32_t mask, Q
   return true;
 }
 
-RaycastHit MakeHit(ColliderState* s, const btVector3& point, const btVector3& normal, float distance) {
+RaycastHit MakeHit(const WorldImpl& w, ColliderState* s, const btVector3& point, const btVector3& normal, float distance) {
   RaycastHit h;
-  h.point = ToGlm(point);
+  h.point = w.ToWorld(point);
   h.normal = glm::normalize(ToGlm(normal));
   h.distance = distance;
   h.collider = s->collider;
@@ -1129,12 +1406,14 @@ struct QueryRay final : btCollisionWorld::RayResultCallback {
   std::vector<Hit> hits;
 };
 
-bool RayEnds(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to, float& length) {
+// The ray in Bullet space: the end is found there, not in coarse world floats.
+bool RayEnds(const WorldImpl& w, const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from,
+             btVector3& to, float& length) {
   const float len = glm::length(direction);
   if (!(len > 1e-12f) || !(maxDistance > 0) || std::isnan(maxDistance)) return false;
   length = std::min(maxDistance, kMaxRayLength);
-  from = ToBt(origin);
-  to = ToBt(origin + direction / len * length);
+  from = w.ToLocal(origin);
+  to = from + ToBt(direction / len * length);
   return true;
 }
 
@@ -1169,7 +1448,7 @@ std::vector<Collider*> Overlap(btCollisionShape& shape, const btTransform& pose,
   WorldImpl& w = QueryWorld();
   btCollisionObject probe;
   probe.setCollisionShape(&shape);
-  probe.setWorldTransform(pose);
+  probe.setWorldTransform(btTransform(pose.getRotation(), pose.getOrigin() - ToBt(w.origin)));
   OverlapCallback cb(w, mask, q);
   w.world->contactTest(&probe, cb);
   return cb.found;
@@ -1179,14 +1458,14 @@ std::vector<Collider*> Overlap(btCollisionShape& shape, const btTransform& pose,
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                       QueryTriggerInteraction triggers) {
+  WorldImpl& w = QueryWorld();
   btVector3 from, to;
   float length;
-  if (!RayEnds(origin, direction, maxDistance, from, to, length)) return false;
-  WorldImpl& w = QueryWorld();
+  if (!RayEnds(w, origin, direction, maxDistance, from, to, length)) return false;
   QueryRay cb(w, layerMask, triggers, false);
   CastRay(*w.world, from, to, cb);
   if (!cb.best.s) return false;
-  hit = MakeHit(cb.best.s, from.lerp(to, cb.best.fraction), cb.best.normal, cb.best.fraction * length);
+  hit = MakeHit(w, cb.best.s, from.lerp(to, cb.best.fraction), cb.best.normal, cb.best.fraction * length);
   return true;
 }
 
@@ -1199,14 +1478,14 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
 std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                             uint32_t layerMask, QueryTriggerInteraction triggers) {
   std::vector<RaycastHit> out;
+  WorldImpl& w = QueryWorld();
   btVector3 from, to;
   float length;
-  if (!RayEnds(origin, direction, maxDistance, from, to, length)) return out;
-  WorldImpl& w = QueryWorld();
+  if (!RayEnds(w, origin, direction, maxDistance, from, to, length)) return out;
   QueryRay cb(w, layerMask, triggers, true);
   CastRay(*w.world, from, to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
-  for (auto& h : cb.hits) out.push_back(MakeHit(h.s, from.lerp(to, h.fraction), h.normal, h.fraction * length));
+  for (auto& h : cb.hits) out.push_back(MakeHit(w, h.s, from.lerp(to, h.fraction), h.normal, h.fraction * length));
   return out;
 }
 
@@ -1226,11 +1505,20 @@ void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
   if (!a || !b || a == b) return;
   WorldImpl& w = PhysicsWorld::Get().Impl();
   const uint64_t key = WorldImpl::PairKey(a, b);
+  const uint32_t ia = static_cast<uint32_t>(a->GetInstanceID()), ib = static_cast<uint32_t>(b->GetInstanceID());
   if (!ignore) {
-    w.ignoredPairs.erase(key);
+    if (!w.ignoredPairs.erase(key)) return;
+    for (auto [x, y] : {std::pair{ia, ib}, std::pair{ib, ia}})
+      if (auto it = w.ignoredPartners.find(x); it != w.ignoredPartners.end()) {
+        std::erase(it->second, y);
+        if (it->second.empty()) w.ignoredPartners.erase(it);
+      }
     return;
   }
-  w.ignoredPairs.insert(key);
+  if (w.ignoredPairs.insert(key).second) {
+    w.ignoredPartners[ia].push_back(ib);
+    w.ignoredPartners[ib].push_back(ia);
+  }
   // Drop contacts Bullet already holds for the pair so they push no more.
   ColliderState* sa = a->StateInternal();
   ColliderState* sb = b->StateInternal();
@@ -1281,6 +1569,9 @@ void Physics::SetGravity(const Vec3& g) {
 bool Physics::QueriesHitTriggers() { return PhysicsWorld::Get().Impl().queriesHitTriggers; }
 void Physics::SetQueriesHitTriggers(bool hit) { PhysicsWorld::Get().Impl().queriesHitTriggers = hit; }
 void Physics::SyncTransforms() { PhysicsWorld::Get().Impl().SyncTransforms(0); }
+
+void Physics::SetFocus(Transform* focus) { PhysicsWorld::Get().Impl().focus.Reset(focus); }
+Transform* Physics::Focus() { return PhysicsWorld::Get().Impl().FocusTransform(); }
 
 // ================================================================ layers
 

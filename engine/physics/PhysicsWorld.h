@@ -29,6 +29,12 @@ class PhysicsWorld final : public RuntimeSystem {
   static PhysicsWorld* Find();
   static PhysicsWorld& Get();
 
+  // The simulation runs in world - Origin(): a point on a 1024 m grid that
+  // follows the focus (Physics::SetFocus), so it steps the same far from the
+  // world origin as near it. Game code never needs it.
+  Vec3 Origin() const;
+  uint32_t OriginShifts() const;  ///< how often the origin moved
+
   PhysicsDetail::WorldImpl& Impl() { return *impl_; }
 
  private:

@@ -84,9 +84,8 @@ void Rigidbody::SetCenterOfMass(const Vec3& local) {
   customCom_ = true;
   com_ = local;
   if (state_) {
-    state_->shapeDirty = true;
     WorldImpl& w = PhysicsWorld::Get().Impl();
-    w.anyBodyDirty = true;
+    w.MarkBodyDirty(state_);
     w.Flush();
   }
 }
@@ -94,22 +93,21 @@ void Rigidbody::SetCenterOfMass(const Vec3& local) {
 void Rigidbody::ResetCenterOfMass() {
   customCom_ = false;
   if (state_) {
-    state_->shapeDirty = true;
     WorldImpl& w = PhysicsWorld::Get().Impl();
-    w.anyBodyDirty = true;
+    w.MarkBodyDirty(state_);
     w.Flush();
   }
 }
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
-  if (state_) return ToGlm(state_->body->getWorldTransform().getOrigin());
+  if (state_) return PhysicsWorld::Get().Impl().ToWorld(state_->body->getWorldTransform().getOrigin());
   return GetTransform()->TransformPoint(com_);
 }
 
 Vec3 Rigidbody::Position() const {
   if (!state_) return GetTransform()->Position();
   const btTransform& t = state_->body->getWorldTransform();
-  return ToGlm(t.getOrigin()) - ToGlm(t.getRotation()) * (state_->com * GetTransform()->LossyScale());
+  return PhysicsWorld::Get().Impl().ToWorld(t.getOrigin() - t.getBasis() * ToBt(state_->com * GetTransform()->LossyScale()));
 }
 
 Quat Rigidbody::Rotation() const {
@@ -179,7 +177,7 @@ void Rigidbody::AddRelativeTorque(const Vec3& localTorque, ForceMode mode) {
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
   if (!state_ || isKinematic_) return;
   btRigidBody* b = state_->body.get();
-  const btVector3 rel = ToBt(worldPoint) - b->getWorldTransform().getOrigin();
+  const btVector3 rel = PhysicsWorld::Get().Impl().ToLocal(worldPoint) - b->getWorldTransform().getOrigin();
   btVector3 f = ToBt(force);
   switch (mode) {
     case ForceMode::Force: b->applyForce(f, rel); break;
@@ -193,7 +191,7 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
 Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
   if (!state_) return Vec3(0.0f);
   const btRigidBody* b = state_->body.get();
-  return ToGlm(b->getVelocityInLocalPoint(ToBt(worldPoint) - b->getWorldTransform().getOrigin()));
+  return ToGlm(b->getVelocityInLocalPoint(PhysicsWorld::Get().Impl().ToLocal(worldPoint) - b->getWorldTransform().getOrigin()));
 }
 
 void Rigidbody::Sleep() {

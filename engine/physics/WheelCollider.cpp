@@ -104,12 +104,14 @@ void WheelCollider::StepSuspensionInternal(float dt) {
     body->activate(true);  // driven, or a brake let go (a car parked on a slope rolls away)
   }
   restBrakeTorque_ = brakeTorque_;
-  const Transform* t = GetTransform();
-  const Vec3 origin = t->Position();
-  const Vec3 up = t->Rotation() * Math::kUp;
+  // In the physics world's frame, from the body's simulated pose.
+  WorldImpl& world = PhysicsWorld::Get().Impl();
+  const btTransform mount = WheelMount(world, GetTransform(), bs);
+  const btVector3 origin = mount.getOrigin();
+  const Vec3 up = ToGlm(mount.getBasis() * ToBt(Math::kUp));
   const float r = std::max(radius_, 0.01f);
   WheelRayHit ray;
-  grounded_ = WheelRay(PhysicsWorld::Get().Impl(), ToBt(origin), ToBt(origin - up * (d + r)), bs, ray);
+  grounded_ = WheelRay(world, origin, origin - ToBt(up * (d + r)), bs, ray);
   if (!grounded_) {
     extension_ = d;
     hadCompression_ = false;
@@ -123,7 +125,8 @@ void WheelCollider::StepSuspensionInternal(float dt) {
   const float overshoot = std::max(r - hitDistance, 0.0f);  // pressed past the top of the travel
 
   // Compression speed from the body's motion over the ground (positive while compressing).
-  const Vec3 contact = ToGlm(ray.point);
+  const Vec3 contact = world.ToWorld(ray.point);
+  contactInternal_ = ToGlm(ray.point - body->getCenterOfMassPosition());
   Vec3 groundVelocity(0.0f);
   BodyState* ground = WorldImpl::OwnerOf(ray.object);
   if (ground && !ground->rb->IsKinematic())
@@ -176,8 +179,8 @@ void WheelCollider::StepTyresInternal(float dt) {
   omega = locked ? 0.0f : omega - std::copysign(brakeDelta, omega);
 
   if (grounded_ && hit_.force > 0) {
-    const Transform* t = GetTransform();
-    const Quat rot = t->Rotation();
+    const btTransform mount = WheelMount(PhysicsWorld::Get().Impl(), GetTransform(), bs);
+    const Quat rot = glm::normalize(ToGlm(mount.getRotation()));
     const Vec3 up = rot * Math::kUp;
     const Vec3 n = hit_.normal;
     Vec3 fwd = rot * (Math::AngleAxis(steerAngle_, Math::kUp) * Math::kForward);
@@ -186,8 +189,8 @@ void WheelCollider::StepTyresInternal(float dt) {
     fwd = glm::normalize(fwd);
     const Vec3 right = glm::normalize(glm::cross(n, fwd));
 
-    const btVector3 contact = ToBt(hit_.point);
-    const btVector3 hub = ToBt(t->Position() - up * extension_);
+    const btVector3 contact = body->getCenterOfMassPosition() + ToBt(contactInternal_);
+    const btVector3 hub = mount.getOrigin() - ToBt(up * extension_);
     Vec3 groundVelocity(0.0f);
     BodyState* ground = nullptr;
     if (Collider* c = hit_.collider.Get())

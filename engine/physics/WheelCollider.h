@@ -141,6 +141,7 @@ class WheelCollider final : public Component {
   bool hadCompression_ = false;
   int scratchGrounded_ = 0;
   WheelHit hit_;
+  Vec3 contactInternal_{0.0f};  ///< hit_.point from the body's centre of mass at full precision (m)
 };
 
 }  // namespace Engine

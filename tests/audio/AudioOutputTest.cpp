@@ -48,16 +48,15 @@ int RunChild(const std::vector<std::string>& extraEnv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Plays the engine loop at a pitch into the wave file; returns the recording.
-AudioTest::Wave Record(float pitch, const std::string& tag) {
+// Runs a child mode with the wave-file backend; returns the recording.
+AudioTest::Wave RecordMode(const std::string& mode, const std::string& tag) {
   const std::string dir = ::testing::TempDir();
   const std::string wav = dir + "/rw-audio-" + tag + "-" + std::to_string(::getpid()) + ".wav";
   const std::string conf = dir + "/rw-alsoft-" + tag + "-" + std::to_string(::getpid()) + ".conf";
   std::ofstream(conf) << "[general]\ndrivers=wave\nfrequency=44100\nsample-type=int16\nchannels=stereo\n"
                          "[wave]\nfile=" << wav << "\n";
-  const int rc = RunChild({"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave",
-                           "RW_AUDIO_CHILD=wave " + std::to_string(pitch)});
-  EXPECT_EQ(rc, 0) << "child run at pitch " << pitch;
+  const int rc = RunChild({"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave", "RW_AUDIO_CHILD=" + mode});
+  EXPECT_EQ(rc, 0) << "child run " << mode;
   AudioTest::Wave w;
   std::string error;
   EXPECT_TRUE(AudioTest::ReadWave(wav, w, error)) << error;
@@ -65,6 +64,9 @@ AudioTest::Wave Record(float pitch, const std::string& tag) {
   std::filesystem::remove(conf);
   return w;
 }
+
+// Plays the engine loop at a pitch into the wave file.
+AudioTest::Wave Record(float pitch, const std::string& tag) { return RecordMode("wave " + std::to_string(pitch), tag); }
 
 TEST(AudioOutput, EngineLoopIsAudibleAndDoublingThePitchDoublesItsFrequency) {
   const AudioTest::Wave normal = Record(1.0f, "p1");
@@ -91,6 +93,39 @@ TEST(AudioOutput, WithoutAnyDeviceTheGamePlaysSilently) {
 
 TEST(AudioOutput, SourcesPlayAndFinishOnTheDevice) {
   EXPECT_EQ(RunChild({"ALSOFT_DRIVERS=null", "RW_AUDIO_CHILD=null"}), 0);
+}
+
+// A thousand kilometres down the road, turned at an angle, the listener hears
+// a source on his right on the right and one on his left on the left.
+TEST(AudioOutput, FarFromTheOriginASourceIsHeardOnItsOwnSide) {
+  for (const char* side : {"right", "left"}) {
+    const AudioTest::Wave w = RecordMode(std::string("far ") + side, std::string("far-") + side);
+    ASSERT_EQ(w.channels, 2);
+    const size_t start = AudioTest::FirstAbove(w.mono, 0.01f);
+    ASSERT_LT(start + 16384, w.mono.size());
+    const float left = AudioTest::Rms(w.left, start, start + 16384);
+    const float right = AudioTest::Rms(w.right, start, start + 16384);
+    if (std::string(side) == "right") EXPECT_GT(right, 1.5f * left) << side;
+    else EXPECT_GT(left, 1.5f * right) << side;
+  }
+}
+
+// The listener far out and turned, the engine loop 3 m to one side of him.
+void FarSource(Runtime& rt, AudioSystem& audio, AudioListener* ears, AudioSource* source, bool right) {
+  ASSERT_TRUE(audio.HasDevice());
+  Transform* head = ears->GetTransform();
+  const Vec3 at(1000003.0f, 1.5f, 250001.0f);
+  head->SetPositionAndRotation(at, Math::AngleAxis(30, Math::kUp));
+  source->GetTransform()->SetPosition(at + head->Right() * (right ? 3.0f : -3.0f));
+  source->SetSpatialBlend(1);
+  source->SetMinDistance(1);
+  source->SetLoop(true);
+  source->Play();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+  while (std::chrono::steady_clock::now() < until) {
+    rt.Tick(0.02f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // The device plays in real time: a short click is over after a moment, a loop is not.
@@ -137,6 +172,10 @@ TEST(AudioChild, DISABLED_Run) {
 
   if (std::string(mode) == "null") {
     PlayOnNullDevice(rt, audio);
+    return;
+  }
+  if (std::string(mode).rfind("far ", 0) == 0) {
+    FarSource(rt, audio, FindObjectOfType<AudioListener>(), source, std::string(mode) == "far right");
     return;
   }
   if (std::string(mode) == "nodevice") {

@@ -64,17 +64,23 @@ bool ReadWave(const std::string& path, Wave& out, std::string& error) {
       const size_t frameBytes = static_cast<size_t>(out.channels) * static_cast<size_t>(bits / 8);
       const size_t frames = bytes / frameBytes;
       out.mono.resize(frames);
+      if (out.channels >= 2) {
+        out.left.resize(frames);
+        out.right.resize(frames);
+      }
       for (size_t f = 0; f < frames; ++f) {
         float sum = 0;
         for (int c = 0; c < out.channels; ++c) {
           const uint8_t* p = body + f * frameBytes + static_cast<size_t>(c) * static_cast<size_t>(bits / 8);
+          float v;
           if (format == 1) {
-            sum += static_cast<float>(static_cast<int16_t>(U16(p))) / 32768.0f;
+            v = static_cast<float>(static_cast<int16_t>(U16(p))) / 32768.0f;
           } else {
-            float v;
             std::memcpy(&v, p, 4);
-            sum += v;
           }
+          sum += v;
+          if (c == 0 && out.channels >= 2) out.left[f] = v;
+          if (c == 1) out.right[f] = v;
         }
         out.mono[f] = sum / static_cast<float>(out.channels);
       }

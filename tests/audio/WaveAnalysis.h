@@ -12,6 +12,7 @@ struct Wave {
   int sampleRate = 0;
   int channels = 0;
   std::vector<float> mono;  // channels averaged, -1..1
+  std::vector<float> left, right;  // the first two channels, when there are two or more
 };
 
 // 16-bit PCM or 32-bit float files (plain or extensible format). A data chunk
