@@ -8,6 +8,7 @@
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
+#include "game/vehicle/CarRotationFix.h"
 
 namespace Rustwind {
 
@@ -134,7 +135,7 @@ CarControllerV2* CarManager::Unpark(const std::string& id) {
   Register(car);
   car->SetData(record.Data);
   // Frozen as it was left, until the player comes close.
-  if (Rigidbody* body = car->Body()) body->SetIsKinematic(true);
+  CarRotationFix::Freeze(car->Body());
   return car;
 }
 

@@ -75,18 +75,30 @@ void CarRotationFix::Update() {
     if (glm::dot(d, d) > kFreezeDistanceSq) {
       if (body->IsKinematic()) return;
       Log::Info("[CarRotationFix] Player too far, freezing");
-      body->SetVelocity(Vec3(0));
-      body->SetAngularVelocity(Vec3(0));
-      body->SetIsKinematic(true);
+      Freeze(body);
       return;
     }
     if (body->IsKinematic()) {
       Log::Info("[CarRotationFix] Player near, unfreezing");
-      body->SetIsKinematic(false);
+      Thaw(body);
     }
   }
   if (body->IsKinematic()) return;
   if (glm::dot(GetTransform()->Up(), -Math::kUp) > 0) RequestFix();
+}
+
+void CarRotationFix::Freeze(Rigidbody* body) {
+  if (!body) return;
+  body->SetVelocity(Vec3(0));
+  body->SetAngularVelocity(Vec3(0));
+  body->SetIsKinematic(true);
+  body->SetEnabled(false);
+}
+
+void CarRotationFix::Thaw(Rigidbody* body) {
+  if (!body) return;
+  body->SetEnabled(true);
+  body->SetIsKinematic(false);
 }
 
 void CarRotationFix::RequestFix() {

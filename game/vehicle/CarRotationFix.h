@@ -36,6 +36,12 @@ class CarRotationFix : public Engine::Component {
   /// Starts a recovery when one is allowed and none is running.
   void RequestFix();
 
+  /// Freezes a car's body: at rest, kinematic, and out of the simulation (its
+  /// colliders stay as scenery), so a frozen car costs nothing a step.
+  static void Freeze(Engine::Rigidbody* body);
+  /// Puts a frozen body back into the simulation, at rest.
+  static void Thaw(Engine::Rigidbody* body);
+
  protected:
   void Awake() override;
   void Start() override;

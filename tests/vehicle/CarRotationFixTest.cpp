@@ -61,6 +61,7 @@ TEST_F(CarRotationFixTest, FreezesStrictlyBeyondTwentyFiveMetresAndThawsWhenTheP
     PlacePlayer(Vec3(at.x + c.distance, at.y, at.z));
     w.Frames(1);
     EXPECT_EQ(car.body->IsKinematic(), c.frozen) << c.distance;
+    EXPECT_EQ(car.body->Enabled(), !c.frozen) << c.distance << ": a frozen body leaves the simulation";
     if (c.frozen) {
       EXPECT_EQ(glm::length(car.body->Velocity()), 0) << c.distance;
       EXPECT_EQ(glm::length(car.body->AngularVelocity()), 0) << c.distance;
