@@ -69,6 +69,10 @@ RoutineHandle RoutineScheduler::Start(Component* host, Routine::Handle coroutine
   if (host) {
     s->hostHandle = host->Handle();
     ++host->RoutineCountInternal();
+    RoutineState*& head = host->RoutineListInternal();
+    s->hostNext = head;
+    if (head) head->hostPrev = s.get();
+    head = s.get();
   }
   coroutine.promise().state = s.get();
   routines_.push_back(s);
@@ -80,7 +84,12 @@ void RoutineScheduler::Finish(RoutineState& s) {
   if (s.done) return;
   s.done = true;
   dirty_ = true;
-  if (s.hostHandle && s.hostHandle->object) --s.host->RoutineCountInternal();
+  const bool hostAlive = s.hostHandle && s.hostHandle->object;
+  if (hostAlive) --s.host->RoutineCountInternal();
+  if (s.hostPrev) s.hostPrev->hostNext = s.hostNext;
+  else if (hostAlive && s.host->RoutineListInternal() == &s) s.host->RoutineListInternal() = s.hostNext;
+  if (s.hostNext) s.hostNext->hostPrev = s.hostPrev;
+  s.hostPrev = s.hostNext = nullptr;
 }
 
 void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& s) {
@@ -136,8 +145,13 @@ void RoutineScheduler::Stop(RoutineState* state) {
 }
 
 void RoutineScheduler::StopAll(Component* host) {
-  for (auto& s : routines_)
-    if (s->host == host && !s->done) Finish(*s);
+  if (!host) return;
+  for (RoutineState* s = host->RoutineListInternal(); s;) {
+    RoutineState* next = s->hostNext;
+    Finish(*s);
+    s = next;
+  }
+  host->RoutineListInternal() = nullptr;
 }
 
 void RoutineScheduler::Sweep() {
@@ -159,7 +173,7 @@ void RoutineScheduler::Sweep() {
 
 void RoutineScheduler::Clear() {
   for (auto& s : routines_) {
-    s->done = true;
+    Finish(*s);  // unlinks it from its host
     if (s->coroutine && !s->running) s->coroutine.destroy();
     s->coroutine = {};
   }

@@ -14,24 +14,42 @@ Scene::~Scene() { DestroyAll(); }
 std::vector<GameObject*> Scene::RootObjects() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)
-    if (!o->GetTransform()->Parent()) out.push_back(o.get());
+    if (o && !o->GetTransform()->Parent()) out.push_back(o.get());
   return out;
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
   object->scene_ = this;
+  object->sceneIndex_ = objects_.size();
   objects_.push_back(std::move(object));
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
-  // Search from the back: the newest objects are destroyed most often.
-  for (size_t i = objects_.size(); i-- > 0;)
-    if (objects_[i].get() == object) {
-      std::unique_ptr<GameObject> owned = std::move(objects_[i]);
-      objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
-      return owned;
+  const size_t i = object->sceneIndex_;
+  if (i >= objects_.size() || objects_[i].get() != object) return nullptr;
+  std::unique_ptr<GameObject> owned = std::move(objects_[i]);
+  ++holes_;
+  if (i + 1 == objects_.size()) {  // the newest object: no hole needed
+    while (!objects_.empty() && !objects_.back()) {
+      objects_.pop_back();
+      --holes_;
     }
-  return nullptr;
+  }
+  // Compacting once holes outnumber live objects keeps removal O(1) amortised.
+  if (!destroyingAll_ && holes_ > 16 && holes_ * 2 > objects_.size()) Compact();
+  return owned;
+}
+
+void Scene::Compact() {
+  size_t w = 0;
+  for (size_t r = 0; r < objects_.size(); ++r) {
+    if (!objects_[r]) continue;
+    objects_[r]->sceneIndex_ = w;
+    if (w != r) objects_[w] = std::move(objects_[r]);
+    ++w;
+  }
+  objects_.resize(w);
+  holes_ = 0;
 }
 
 void Scene::DestroyAll() {
@@ -40,14 +58,22 @@ void Scene::DestroyAll() {
     ObjectOps::CallbackScope scope;
     std::vector<std::shared_ptr<ObjectHandle>> handles;
     for (auto& o : objects_)
-      for (auto& c : o->Components()) handles.push_back(c->Handle());
+      if (o)
+        for (auto& c : o->Components()) handles.push_back(c->Handle());
     for (auto& h : handles)
       if (auto* c = static_cast<Component*>(h->object)) ObjectOps::ComponentDeactivated(c);
   }
-  while (!objects_.empty()) {
-    GameObject* root = objects_.front()->GetTransform()->Root()->GetGameObject();
+  // Slots are neither moved nor reused while this runs, so one walk reaches
+  // every object, including those made by OnDestroy handlers (appended).
+  destroyingAll_ = true;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (!objects_[i]) continue;
+    GameObject* root = objects_[i]->GetTransform()->Root()->GetGameObject();
     ObjectOps::DestroyObjectNow(root);
   }
+  destroyingAll_ = false;
+  objects_.clear();
+  holes_ = 0;
   loaded_ = false;
 }
 
