@@ -263,7 +263,7 @@ TEST(Churn, SceneListKeepsCreationOrder) {
   TestSupport::World w;
   Scene* scene = w.runtime.Scenes().ActiveScene();
   std::vector<GameObject*> made;
-  for (int i = 0; i < 300; ++i) made.push_back(w.Make("o" + std::to_string(i)));
+  for (int i = 0; i < 300; ++i) made.push_back(w.Make(std::to_string(i).insert(0, 1, 'o')));
   for (int i = 0; i < 300; ++i) made[static_cast<size_t>(i)]->SetTag(i % 7 == 0 ? "Keep" : "Untagged");
 
   std::vector<GameObject*> expected;

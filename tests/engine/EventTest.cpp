@@ -21,7 +21,7 @@ TEST(Event, RunsInOrderAndRemovesByIdentity) {
   e.Add(&a, &Listener::On);
   e.Add(&b, &Listener::On);
   e.Add(&a, &Listener::Other);
-  auto token = e.Add([&](int v) { log.push_back("f" + std::to_string(v)); });
+  auto token = e.Add([&](int v) { log.push_back(std::to_string(v).insert(0, 1, 'f')); });
   e.Invoke(1);
   EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "aother", "f1"}));
 
