@@ -14,43 +14,18 @@ Scene::~Scene() { DestroyAll(); }
 std::vector<GameObject*> Scene::RootObjects() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)
-    if (o && !o->GetTransform()->Parent()) out.push_back(o.get());
+    if (!o->GetTransform()->Parent()) out.push_back(o.get());
   return out;
 }
 
+size_t& Scene::ObjectSlot::Of(GameObject& go) { return go.sceneIndex_; }
+
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
   object->scene_ = this;
-  object->sceneIndex_ = objects_.size();
-  objects_.push_back(std::move(object));
+  objects_.PushBack(std::move(object));
 }
 
-std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
-  const size_t i = object->sceneIndex_;
-  if (i >= objects_.size() || objects_[i].get() != object) return nullptr;
-  std::unique_ptr<GameObject> owned = std::move(objects_[i]);
-  ++holes_;
-  if (i + 1 == objects_.size()) {  // the newest object: no hole needed
-    while (!objects_.empty() && !objects_.back()) {
-      objects_.pop_back();
-      --holes_;
-    }
-  }
-  // Compacting once holes outnumber live objects keeps removal O(1) amortised.
-  if (!destroyingAll_ && holes_ > 16 && holes_ * 2 > objects_.size()) Compact();
-  return owned;
-}
-
-void Scene::Compact() {
-  size_t w = 0;
-  for (size_t r = 0; r < objects_.size(); ++r) {
-    if (!objects_[r]) continue;
-    objects_[r]->sceneIndex_ = w;
-    if (w != r) objects_[w] = std::move(objects_[r]);
-    ++w;
-  }
-  objects_.resize(w);
-  holes_ = 0;
-}
+std::unique_ptr<GameObject> Scene::Release(GameObject* object) { return objects_.Remove(object); }
 
 void Scene::DestroyAll() {
   {
@@ -58,22 +33,19 @@ void Scene::DestroyAll() {
     ObjectOps::CallbackScope scope;
     std::vector<std::shared_ptr<ObjectHandle>> handles;
     for (auto& o : objects_)
-      if (o)
-        for (auto& c : o->Components()) handles.push_back(c->Handle());
+      for (auto& c : o->Components()) handles.push_back(c->Handle());
     for (auto& h : handles)
       if (auto* c = static_cast<Component*>(h->object)) ObjectOps::ComponentDeactivated(c);
   }
-  // Slots are neither moved nor reused while this runs, so one walk reaches
-  // every object, including those made by OnDestroy handlers (appended).
-  destroyingAll_ = true;
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    if (!objects_[i]) continue;
-    GameObject* root = objects_[i]->GetTransform()->Root()->GetGameObject();
-    ObjectOps::DestroyObjectNow(root);
+  // Slots are neither moved nor reused meanwhile, so one walk reaches every
+  // object, including those made by OnDestroy handlers (appended).
+  objects_.PauseCompaction(true);
+  for (size_t i = 0; i < objects_.SlotCount(); ++i) {
+    GameObject* go = objects_.AtSlot(i).get();
+    if (go) ObjectOps::DestroyObjectNow(go->GetTransform()->Root()->GetGameObject());
   }
-  destroyingAll_ = false;
-  objects_.clear();
-  holes_ = 0;
+  objects_.PauseCompaction(false);
+  objects_.Clear();
   loaded_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/SlotList.h"
 
 namespace Engine {
 
@@ -17,46 +18,15 @@ class GameObject;
 
 enum class LoadSceneMode { Single };
 
-// The live objects of a scene in creation order. Removal leaves a hole in the
-// list (so it costs O(1)); iterating skips holes.
-class SceneObjects {
- public:
-  using List = std::vector<std::unique_ptr<GameObject>>;
-  class iterator {
-   public:
-    using value_type = std::unique_ptr<GameObject>;
-    using reference = const std::unique_ptr<GameObject>&;
-    using difference_type = std::ptrdiff_t;
-    iterator(const List* list, size_t i) : list_(list), i_(i) { Skip(); }
-    reference operator*() const { return (*list_)[i_]; }
-    const std::unique_ptr<GameObject>* operator->() const { return &(*list_)[i_]; }
-    iterator& operator++() {
-      ++i_;
-      Skip();
-      return *this;
-    }
-    bool operator==(const iterator& o) const { return i_ == o.i_; }
-
-   private:
-    void Skip() {
-      while (i_ < list_->size() && !(*list_)[i_]) ++i_;
-    }
-    const List* list_;
-    size_t i_;
-  };
-  SceneObjects(const List& list, size_t live) : list_(&list), live_(live) {}
-  iterator begin() const { return iterator(list_, 0); }
-  iterator end() const { return iterator(list_, list_->size()); }
-  size_t size() const { return live_; }
-  bool empty() const { return live_ == 0; }
-
- private:
-  const List* list_;
-  size_t live_;
-};
-
 class Scene {
+  struct ObjectSlot {
+    static size_t& Of(GameObject& go);
+  };
+
  public:
+  // Creation order (objects moved in come last); removal is O(1).
+  using ObjectList = SlotList<std::unique_ptr<GameObject>, ObjectSlot>;
+
   Scene(std::string name, int buildIndex, bool live) : name_(std::move(name)), buildIndex_(buildIndex), live_(live) {}
   ~Scene();
   Scene(const Scene&) = delete;
@@ -69,8 +39,7 @@ class Scene {
   bool IsLoaded() const { return loaded_; }
 
   std::vector<GameObject*> RootObjects() const;
-  // Every object of the scene, in creation order (objects moved in come last).
-  SceneObjects AllObjects() const { return SceneObjects(objects_, objects_.size() - holes_); }
+  const ObjectList& AllObjects() const { return objects_; }
 
  private:
   friend class GameObject;
@@ -79,16 +48,12 @@ class Scene {
   void Adopt(std::unique_ptr<GameObject> object);
   std::unique_ptr<GameObject> Release(GameObject* object);
   void DestroyAll();
-  void Compact();
 
   std::string name_;
   int buildIndex_;
   bool live_;
   bool loaded_ = false;
-  // Creation order; a released object leaves a null slot until the next compaction.
-  std::vector<std::unique_ptr<GameObject>> objects_;
-  size_t holes_ = 0;
-  bool destroyingAll_ = false;  // no compaction while DestroyAll walks the slots
+  ObjectList objects_;
 };
 
 class SceneManager {
