@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/SlotList.h"
 #include "tests/support/Recorder.h"
 
 using namespace Engine;
@@ -381,4 +382,48 @@ TEST(Churn, RoutinesOfOtherHostsSurviveRemovals) {
   w.Frames(1);
   EXPECT_EQ(hosts[5]->ticks, 1);
   EXPECT_EQ(w.runtime.Routines().Count(), 3u * 50u - 3u * 8u - 1u + 1u);
+}
+
+// The list other registries can use, over raw pointers: removal in any
+// pattern keeps the order of the rest, and compaction keeps the slots right.
+TEST(SlotList, RemovalKeepsOrderOverRawPointers) {
+  struct Item {
+    int value;
+    size_t slot = 0;
+  };
+  struct ItemSlot {
+    static size_t& Of(Item& i) { return i.slot; }
+  };
+  const std::vector<std::pair<const char*, bool (*)(int)>> patterns{
+      {"every other", [](int v) { return v % 2 == 0; }},
+      {"front half", [](int v) { return v < 50; }},
+      {"back half", [](int v) { return v >= 50; }},
+      {"all", [](int) { return true; }},
+      {"one in the middle", [](int v) { return v == 37; }},
+  };
+  for (auto& [name, removed] : patterns) {
+    SCOPED_TRACE(name);
+    std::vector<Item> items(100);
+    SlotList<Item*, ItemSlot> list;
+    for (int i = 0; i < 100; ++i) {
+      items[static_cast<size_t>(i)].value = i;
+      list.PushBack(&items[static_cast<size_t>(i)]);
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < 100; ++i) {
+      if (removed(i)) {
+        EXPECT_EQ(list.Remove(&items[static_cast<size_t>(i)]), &items[static_cast<size_t>(i)]);
+      } else {
+        expected.push_back(i);
+      }
+    }
+    if (removed(37)) {
+      EXPECT_EQ(list.Remove(&items[37]), nullptr) << "removing twice finds nothing";
+    }
+    std::vector<int> listed;
+    for (Item* it : list) listed.push_back(it->value);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(list.size(), expected.size());
+    for (int v : expected) EXPECT_TRUE(list.Contains(&items[static_cast<size_t>(v)]));
+  }
 }
