@@ -1,5 +1,7 @@
 #include "engine/core/Routine.h"
 
+#include <utility>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -90,6 +92,11 @@ void RoutineScheduler::Finish(RoutineState& s) {
   else if (hostAlive && s.host->RoutineListInternal() == &s) s.host->RoutineListInternal() = s.hostNext;
   if (s.hostNext) s.hostNext->hostPrev = s.hostPrev;
   s.hostPrev = s.hostNext = nullptr;
+  // Outside the frame's walks, finished routines are let go once they are half
+  // the list, so hosts made and destroyed with no frame in between (a restore)
+  // do not pile up coroutine frames. Last: a sweep may free this state.
+  ++finished_;
+  if (!walking_ && finished_ > 64 && finished_ * 2 > routines_.size()) Sweep();
 }
 
 void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& s) {
@@ -104,6 +111,7 @@ void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& s) {
 
 void RoutineScheduler::ResumeFrame(double gameTime, double realTime) {
   const size_t n = routines_.size();  // routines started now wait for the next frame
+  const bool outer = !std::exchange(walking_, true);
   for (size_t i = 0; i < n; ++i) {
     std::shared_ptr<RoutineState> s = routines_[i];
     if (s->done || s->running) continue;
@@ -123,11 +131,13 @@ void RoutineScheduler::ResumeFrame(double gameTime, double realTime) {
     }
     if (ready) Step(s);
   }
+  if (outer) walking_ = false;
   Sweep();
 }
 
 void RoutineScheduler::ResumeFixedStep() {
   const size_t n = routines_.size();
+  const bool outer = !std::exchange(walking_, true);
   for (size_t i = 0; i < n; ++i) {
     std::shared_ptr<RoutineState> s = routines_[i];
     if (s->done || s->running || s->coroutine.promise().waitKind != WaitKind::FixedStep) continue;
@@ -137,6 +147,7 @@ void RoutineScheduler::ResumeFixedStep() {
     }
     Step(s);
   }
+  if (outer) walking_ = false;
   Sweep();
 }
 
@@ -155,8 +166,9 @@ void RoutineScheduler::StopAll(Component* host) {
 }
 
 void RoutineScheduler::Sweep() {
-  if (!dirty_) return;
+  if (!dirty_ || walking_) return;
   dirty_ = false;
+  finished_ = 0;
   size_t w = 0;
   for (size_t r = 0; r < routines_.size(); ++r) {
     auto& s = routines_[r];
@@ -165,19 +177,26 @@ void RoutineScheduler::Sweep() {
       s->coroutine = {};
       continue;
     }
-    if (s->done) dirty_ = true;  // still on the stack: destroy on a later sweep
+    if (s->done) {  // still on the stack: destroy on a later sweep
+      dirty_ = true;
+      ++finished_;
+    }
     routines_[w++] = std::move(s);
   }
   routines_.resize(w);
 }
 
 void RoutineScheduler::Clear() {
+  walking_ = true;
   for (auto& s : routines_) {
     Finish(*s);  // unlinks it from its host
     if (s->coroutine && !s->running) s->coroutine.destroy();
     s->coroutine = {};
   }
   routines_.clear();
+  finished_ = 0;
+  dirty_ = false;
+  walking_ = false;
 }
 
 }  // namespace Engine

@@ -427,3 +427,25 @@ TEST(SlotList, RemovalKeepsOrderOverRawPointers) {
     for (int v : expected) EXPECT_TRUE(list.Contains(&items[static_cast<size_t>(v)]));
   }
 }
+
+// Hosts made and destroyed with no frame in between (a restore) let their
+// routines go at once, and a routine that lives on still resumes.
+TEST(Churn, RoutinesOfDestroyedHostsAreReleasedWithoutAFrame) {
+  TestSupport::World w;
+  int resumed = 0;
+  auto wait = [&]() -> Routine {
+    co_await NextFrame{};
+    ++resumed;
+  };
+  auto* keeper = w.Make("keeper")->AddComponent<TestSupport::Recorder>();
+  RoutineHandle kept = keeper->StartRoutine(wait());
+  for (int i = 0; i < 5000; ++i) {
+    auto* host = w.Make("h")->AddComponent<TestSupport::Recorder>();
+    host->StartRoutine(wait());
+    DestroyImmediate(host->GetGameObject());
+  }
+  EXPECT_LT(w.runtime.Routines().Count(), 200u);
+  EXPECT_TRUE(kept.IsRunning());
+  w.Frames(1);
+  EXPECT_EQ(resumed, 1);
+}
