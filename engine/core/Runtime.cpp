@@ -74,11 +74,25 @@ void Runtime::RegisterEnabled(Component* c) {
 void Runtime::UnregisterEnabled(Component* c) {
   if (!c->inDispatch_) return;
   c->inDispatch_ = false;
-  c->startQueued_ = false;  // its start-queue entry is skipped
+  if (c->startQueued_) {
+    c->startQueued_ = false;  // its start-queue entry is skipped
+    if (++deadStarts_ > 64 && deadStarts_ * 2 > startQueue_.size()) {
+      // Many made and removed with no frame in between: keep the queue to what is still waiting.
+      std::erase_if(startQueue_, [](const std::shared_ptr<ObjectHandle>& h) {
+        auto* q = static_cast<Component*>(h->object);
+        return !q || !q->startQueued_;
+      });
+      deadStarts_ = 0;
+    }
+  }
   if (c->pendingSlot_ >= 0) {
     pending_[static_cast<size_t>(c->pendingSlot_)].component = nullptr;
     c->pendingSlot_ = -1;
-    ++pendingHoles_;
+    if (++pendingHoles_ > 64 && pendingHoles_ * 2 > pending_.size()) {
+      std::erase_if(pending_, [](const Entry& e) { return e.component == nullptr; });
+      for (size_t i = 0; i < pending_.size(); ++i) pending_[i].component->pendingSlot_ = static_cast<int32_t>(i);
+      pendingHoles_ = 0;
+    }
     return;
   }
   const int order = c->GetType().ExecutionOrder();
@@ -130,6 +144,7 @@ void Runtime::RunStarts() {
     batch.swap(startBatch_);
     batch.clear();
     batch.swap(startQueue_);
+    deadStarts_ = 0;
     std::erase_if(batch, [](const std::shared_ptr<ObjectHandle>& h) {
       auto* c = static_cast<Component*>(h->object);
       return !c || !c->startQueued_;

@@ -117,6 +117,7 @@ class Runtime {
   std::vector<std::shared_ptr<ObjectHandle>> destroyQueue_;
   size_t dispatchHoles_ = 0;
   size_t pendingHoles_ = 0;
+  size_t deadStarts_ = 0;  // start-queue entries disabled or destroyed since the queue was last taken
   bool inFrame_ = false;
   double startWall_ = 0;
 };

@@ -429,7 +429,7 @@ TEST(SlotList, RemovalKeepsOrderOverRawPointers) {
 }
 
 // Hosts made and destroyed with no frame in between (a restore) let their
-// routines go at once, and a routine that lives on still resumes.
+// routines go at once, and what lives on still starts, updates and resumes.
 TEST(Churn, RoutinesOfDestroyedHostsAreReleasedWithoutAFrame) {
   TestSupport::World w;
   int resumed = 0;
@@ -437,15 +437,19 @@ TEST(Churn, RoutinesOfDestroyedHostsAreReleasedWithoutAFrame) {
     co_await NextFrame{};
     ++resumed;
   };
-  auto* keeper = w.Make("keeper")->AddComponent<TestSupport::Recorder>();
+  auto* keeper = w.Record(w.Make("keeper"), "keeper");
   RoutineHandle kept = keeper->StartRoutine(wait());
   for (int i = 0; i < 5000; ++i) {
-    auto* host = w.Make("h")->AddComponent<TestSupport::Recorder>();
+    auto* host = w.Record(w.Make("h"), "h");
     host->StartRoutine(wait());
+    if (i % 2) host->SetEnabled(false);
     DestroyImmediate(host->GetGameObject());
   }
   EXPECT_LT(w.runtime.Routines().Count(), 200u);
   EXPECT_TRUE(kept.IsRunning());
+  TestSupport::Calls().clear();
   w.Frames(1);
   EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(TestSupport::Calls(), (std::vector<std::string>{"keeper.Start", "keeper.Update", "keeper.LateUpdate"}));
+  EXPECT_EQ(w.runtime.LiveComponentCount(), 1u);
 }
