@@ -1,5 +1,6 @@
 // A headless game frame (logic and physics) of the game scene while the car
-// drives and the road streams, and making one segment from its template.
+// drives and the road streams, the same after many segments came and went,
+// and the whole cost of one segment from its template.
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,23 @@ BENCHMARK(BM_GameFrameDriving)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
 const char* const kSegments[] = {"road_rocks", "road_fence", "road_poles", "road_wreck", "gas_station", "village"};
 
-// Copying one segment template with its props and colliders into the world, as the streamer does.
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Median of idle frames of the session: what a frame costs with nothing made or destroyed.
+double IdleFrameUs(Session& s, int frames = 200) {
+  std::vector<double> us;
+  for (int i = 0; i < frames; ++i) {
+    const auto t0 = Clock::now();
+    s.runtime.Tick(kDt);
+    us.push_back(Micros(Clock::now() - t0));
+  }
+  return Percentile(us, 0.5);
+}
+
+// The whole cost of one segment, as the streamer pays it: the copy under the
+// segment parent, the next frame (its colliders join the physics world, its
+// components Start), its destruction at the end of a frame. The two frames
+// include the game scene's own idle frame, given as idle_frame_us.
 void BM_CreateSegment(benchmark::State& state) {
   Session s;
   s.Frames(2);
@@ -90,24 +107,87 @@ void BM_CreateSegment(benchmark::State& state) {
     return;
   }
   Transform* parent = GameObject::Create("Bench Segments")->GetTransform();
-  std::vector<GameObject*> made;
+  const double idleUs = IdleFrameUs(s);
+  double createUs = 0, firstFrameUs = 0, destroyUs = 0;
   int x = 1000;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     Rustwind::Segment* copy = Instantiate(segment, Vec3(0), templ->GetTransform()->Rotation(), parent);
     copy->GetGameObject()->SetActive(true);
     copy->GetTransform()->SetLocalPosition(Vec3(50.0f * static_cast<float>(x++), 0, 0));
-    made.push_back(copy->GetGameObject());
-    if (made.size() == 32) {
-      state.PauseTiming();
-      for (GameObject* go : made) Destroy(go);
-      made.clear();
-      s.Frames(1);
-      state.ResumeTiming();
-    }
+    const auto t1 = Clock::now();
+    s.runtime.Tick(kDt);
+    const auto t2 = Clock::now();
+    Destroy(copy->GetGameObject());
+    s.runtime.Tick(kDt);
+    const auto t3 = Clock::now();
+    createUs += Micros(t1 - t0);
+    firstFrameUs += Micros(t2 - t1);
+    destroyUs += Micros(t3 - t2);
   }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["create_us"] = createUs / n;
+  state.counters["first_frame_us"] = firstFrameUs / n;
+  state.counters["destroy_frame_us"] = destroyUs / n;
+  state.counters["idle_frame_us"] = idleUs;
+  // What the segment adds to the two frames it spans.
+  state.counters["segment_us"] = (createUs + firstFrameUs + destroyUs) / n - 2 * idleUs;
   state.SetLabel(name);
 }
 BENCHMARK(BM_CreateSegment)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// A driving frame after many segments have come and gone: range(0) segments
+// (about 20 to 60 objects each) are made and destroyed ten at a time, each
+// batch with a frame after the copy and one after the destruction, before the
+// car drives off. The frame figures must match those with none.
+void BM_GameFrameAfterChurn(benchmark::State& state) {
+  Session s;
+  s.Frames(60);
+  const int churn = static_cast<int>(state.range(0));
+  std::vector<Rustwind::Segment*> templates;
+  for (const char* name : kSegments) {
+    GameObject* templ = AssetDatabase::Get().LoadTemplate(std::string("templates/segments/") + name + ".json");
+    if (auto* seg = templ ? templ->GetComponent<Rustwind::Segment>() : nullptr) templates.push_back(seg);
+  }
+  if (templates.empty()) {
+    state.SkipWithError("segment templates missing");
+    return;
+  }
+  Transform* parent = GameObject::Create("Churn Segments")->GetTransform();
+  std::vector<GameObject*> batch;
+  int64_t objectsMade = 0;
+  for (int i = 0; i < churn; ++i) {
+    Rustwind::Segment* t = templates[static_cast<size_t>(i) % templates.size()];
+    Rustwind::Segment* copy = Instantiate(t, Vec3(0), t->GetTransform()->Rotation(), parent);
+    copy->GetGameObject()->SetActive(true);
+    copy->GetTransform()->SetLocalPosition(Vec3(-5000.0f - 50.0f * static_cast<float>(i % 10), 0, 0));
+    objectsMade += static_cast<int64_t>(copy->GetGameObject()->GetComponentsInChildren<Transform>(true).size());
+    batch.push_back(copy->GetGameObject());
+    if (batch.size() == 10 || i + 1 == churn) {
+      s.Frames(1);
+      for (GameObject* go : batch) Destroy(go);
+      batch.clear();
+      s.Frames(1);
+    }
+  }
+  auto& console = s.runtime.Service<DevConsole>();
+  console.Execute("seat");
+  console.Execute("ignition");
+  s.runtime.Service<InputSystem>().InjectKey(KeyCode::W, true);
+  s.Frames(300);  // up to cruising speed
+  std::vector<double> ms;
+  ms.reserve(static_cast<size_t>(state.max_iterations));
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s.runtime.Tick(kDt);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  state.counters["median_ms"] = Percentile(ms, 0.5);
+  state.counters["p99_ms"] = Percentile(ms, 0.99);
+  state.counters["objects_churned"] = static_cast<double>(objectsMade);
+  state.counters["scene_objects"] = static_cast<double>(s.runtime.Scenes().ActiveScene()->AllObjects().size());
+}
+BENCHMARK(BM_GameFrameAfterChurn)->Arg(0)->Arg(1000)->Arg(10000)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
 // Copying the car template (body, cabin, wheels, seat, controls) as a restore or a spawn does.
 void BM_CopyCarTemplate(benchmark::State& state) {

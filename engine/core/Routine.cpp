@@ -1,5 +1,7 @@
 #include "engine/core/Routine.h"
 
+#include <utility>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -69,6 +71,10 @@ RoutineHandle RoutineScheduler::Start(Component* host, Routine::Handle coroutine
   if (host) {
     s->hostHandle = host->Handle();
     ++host->RoutineCountInternal();
+    RoutineState*& head = host->RoutineListInternal();
+    s->hostNext = head;
+    if (head) head->hostPrev = s.get();
+    head = s.get();
   }
   coroutine.promise().state = s.get();
   routines_.push_back(s);
@@ -80,7 +86,17 @@ void RoutineScheduler::Finish(RoutineState& s) {
   if (s.done) return;
   s.done = true;
   dirty_ = true;
-  if (s.hostHandle && s.hostHandle->object) --s.host->RoutineCountInternal();
+  const bool hostAlive = s.hostHandle && s.hostHandle->object;
+  if (hostAlive) --s.host->RoutineCountInternal();
+  if (s.hostPrev) s.hostPrev->hostNext = s.hostNext;
+  else if (hostAlive && s.host->RoutineListInternal() == &s) s.host->RoutineListInternal() = s.hostNext;
+  if (s.hostNext) s.hostNext->hostPrev = s.hostPrev;
+  s.hostPrev = s.hostNext = nullptr;
+  // Outside the frame's walks, finished routines are let go once they are half
+  // the list, so hosts made and destroyed with no frame in between (a restore)
+  // do not pile up coroutine frames. Last: a sweep may free this state.
+  ++finished_;
+  if (!walking_ && finished_ > 64 && finished_ * 2 > routines_.size()) Sweep();
 }
 
 void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& s) {
@@ -95,6 +111,7 @@ void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& s) {
 
 void RoutineScheduler::ResumeFrame(double gameTime, double realTime) {
   const size_t n = routines_.size();  // routines started now wait for the next frame
+  const bool outer = !std::exchange(walking_, true);
   for (size_t i = 0; i < n; ++i) {
     std::shared_ptr<RoutineState> s = routines_[i];
     if (s->done || s->running) continue;
@@ -114,11 +131,13 @@ void RoutineScheduler::ResumeFrame(double gameTime, double realTime) {
     }
     if (ready) Step(s);
   }
+  if (outer) walking_ = false;
   Sweep();
 }
 
 void RoutineScheduler::ResumeFixedStep() {
   const size_t n = routines_.size();
+  const bool outer = !std::exchange(walking_, true);
   for (size_t i = 0; i < n; ++i) {
     std::shared_ptr<RoutineState> s = routines_[i];
     if (s->done || s->running || s->coroutine.promise().waitKind != WaitKind::FixedStep) continue;
@@ -128,6 +147,7 @@ void RoutineScheduler::ResumeFixedStep() {
     }
     Step(s);
   }
+  if (outer) walking_ = false;
   Sweep();
 }
 
@@ -136,13 +156,19 @@ void RoutineScheduler::Stop(RoutineState* state) {
 }
 
 void RoutineScheduler::StopAll(Component* host) {
-  for (auto& s : routines_)
-    if (s->host == host && !s->done) Finish(*s);
+  if (!host) return;
+  for (RoutineState* s = host->RoutineListInternal(); s;) {
+    RoutineState* next = s->hostNext;
+    Finish(*s);
+    s = next;
+  }
+  host->RoutineListInternal() = nullptr;
 }
 
 void RoutineScheduler::Sweep() {
-  if (!dirty_) return;
+  if (!dirty_ || walking_) return;
   dirty_ = false;
+  finished_ = 0;
   size_t w = 0;
   for (size_t r = 0; r < routines_.size(); ++r) {
     auto& s = routines_[r];
@@ -151,19 +177,26 @@ void RoutineScheduler::Sweep() {
       s->coroutine = {};
       continue;
     }
-    if (s->done) dirty_ = true;  // still on the stack: destroy on a later sweep
+    if (s->done) {  // still on the stack: destroy on a later sweep
+      dirty_ = true;
+      ++finished_;
+    }
     routines_[w++] = std::move(s);
   }
   routines_.resize(w);
 }
 
 void RoutineScheduler::Clear() {
+  walking_ = true;
   for (auto& s : routines_) {
-    s->done = true;
+    Finish(*s);  // unlinks it from its host
     if (s->coroutine && !s->running) s->coroutine.destroy();
     s->coroutine = {};
   }
   routines_.clear();
+  finished_ = 0;
+  dirty_ = false;
+  walking_ = false;
 }
 
 }  // namespace Engine

@@ -78,6 +78,9 @@ struct RoutineState {
   std::shared_ptr<ObjectHandle> hostHandle;
   bool done = false;
   bool running = false;  // inside resume right now
+  // The host's routines form a list, so stopping them never searches all routines.
+  RoutineState* hostPrev = nullptr;
+  RoutineState* hostNext = nullptr;
 };
 
 // Refers to a started routine; empty when starting failed.

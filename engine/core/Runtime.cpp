@@ -63,10 +63,11 @@ void Runtime::RemoveSystem(RuntimeSystem* system) {
 void Runtime::RegisterEnabled(Component* c) {
   if (c->inDispatch_) return;
   c->inDispatch_ = true;
+  c->pendingSlot_ = static_cast<int32_t>(pending_.size());
   pending_.push_back({c->GetType().ExecutionOrder(), c->GetInstanceID(), c});
   if (!c->started_ && !c->startQueued_) {
     c->startQueued_ = true;
-    startQueue_.push_back(c);
+    startQueue_.push_back(c->Handle());
   }
 }
 
@@ -74,53 +75,88 @@ void Runtime::UnregisterEnabled(Component* c) {
   if (!c->inDispatch_) return;
   c->inDispatch_ = false;
   if (c->startQueued_) {
-    c->startQueued_ = false;
-    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
-  }
-  for (auto& e : pending_)
-    if (e.component == c) {
-      e.component = nullptr;
-      return;
+    c->startQueued_ = false;  // its start-queue entry is skipped
+    if (++deadStarts_ > 64 && deadStarts_ * 2 > startQueue_.size()) {
+      // Many made and removed with no frame in between: keep the queue to what is still waiting.
+      std::erase_if(startQueue_, [](const std::shared_ptr<ObjectHandle>& h) {
+        auto* q = static_cast<Component*>(h->object);
+        return !q || !q->startQueued_;
+      });
+      deadStarts_ = 0;
     }
+  }
+  if (c->pendingSlot_ >= 0) {
+    pending_[static_cast<size_t>(c->pendingSlot_)].component = nullptr;
+    c->pendingSlot_ = -1;
+    if (++pendingHoles_ > 64 && pendingHoles_ * 2 > pending_.size()) {
+      std::erase_if(pending_, [](const Entry& e) { return e.component == nullptr; });
+      for (size_t i = 0; i < pending_.size(); ++i) pending_[i].component->pendingSlot_ = static_cast<int32_t>(i);
+      pendingHoles_ = 0;
+    }
+    return;
+  }
   const int order = c->GetType().ExecutionOrder();
   const int32_t id = c->GetInstanceID();
   auto it = std::lower_bound(dispatch_.begin(), dispatch_.end(), 0, [&](const Entry& e, int) {
     return EntryLess(e.order, e.id, order, id);
   });
-  if (it != dispatch_.end() && it->id == id) {
+  if (it != dispatch_.end() && it->component == c) {
     it->component = nullptr;
-    dispatchHasHoles_ = true;
+    ++dispatchHoles_;
   }
 }
 
 void Runtime::MergePending() {
-  if (pending_.empty() && !dispatchHasHoles_) return;
-  std::vector<Entry> merged;
-  merged.reserve(dispatch_.size() + pending_.size());
-  std::sort(pending_.begin(), pending_.end(),
-            [](const Entry& a, const Entry& b) { return EntryLess(a.order, a.id, b.order, b.id); });
+  // Holes cost nothing but a skip: the list is rebuilt when something joins,
+  // or when a quarter of it is holes.
+  if (pending_.size() == pendingHoles_ && dispatchHoles_ * 4 <= dispatch_.size()) {
+    if (!pending_.empty()) {
+      pending_.clear();
+      pendingHoles_ = 0;
+    }
+    return;
+  }
   auto less = [](const Entry& a, const Entry& b) { return EntryLess(a.order, a.id, b.order, b.id); };
-  std::merge(dispatch_.begin(), dispatch_.end(), pending_.begin(), pending_.end(), std::back_inserter(merged), less);
-  std::erase_if(merged, [](const Entry& e) { return e.component == nullptr; });
-  dispatch_.swap(merged);
+  std::erase_if(pending_, [](const Entry& e) { return e.component == nullptr; });
+  for (Entry& e : pending_) e.component->pendingSlot_ = -1;
+  std::sort(pending_.begin(), pending_.end(), less);
+  mergeScratch_.clear();
+  mergeScratch_.reserve(dispatch_.size() - dispatchHoles_ + pending_.size());
+  auto d = dispatch_.begin();
+  for (const Entry& p : pending_) {
+    for (; d != dispatch_.end() && less(*d, p); ++d)
+      if (d->component) mergeScratch_.push_back(*d);
+    mergeScratch_.push_back(p);
+  }
+  for (; d != dispatch_.end(); ++d)
+    if (d->component) mergeScratch_.push_back(*d);
+  dispatch_.swap(mergeScratch_);
+  mergeScratch_.clear();
   pending_.clear();
-  dispatchHasHoles_ = false;
+  pendingHoles_ = 0;
+  dispatchHoles_ = 0;
 }
 
 void Runtime::RunStarts() {
   // Start of a component enabled by another's Start runs in the same pass.
   while (!startQueue_.empty()) {
-    std::vector<Component*> queued;
-    queued.swap(startQueue_);
-    std::erase(queued, nullptr);
-    std::stable_sort(queued.begin(), queued.end(), [](Component* a, Component* b) {
+    std::vector<std::shared_ptr<ObjectHandle>> batch;
+    batch.swap(startBatch_);
+    batch.clear();
+    batch.swap(startQueue_);
+    deadStarts_ = 0;
+    std::erase_if(batch, [](const std::shared_ptr<ObjectHandle>& h) {
+      auto* c = static_cast<Component*>(h->object);
+      return !c || !c->startQueued_;
+    });
+    std::stable_sort(batch.begin(), batch.end(), [](const auto& ha, const auto& hb) {
+      auto* a = static_cast<Component*>(ha->object);
+      auto* b = static_cast<Component*>(hb->object);
       return EntryLess(a->GetType().ExecutionOrder(), a->GetInstanceID(), b->GetType().ExecutionOrder(),
                        b->GetInstanceID());
     });
-    // Handles, since a Start may destroy a component later in the batch.
-    std::vector<std::shared_ptr<ObjectHandle>> batch;
-    batch.reserve(queued.size());
-    for (Component* c : queued) batch.push_back(c->Handle());
+    // Each entry is read through its handle when its turn comes, since a Start
+    // may destroy or disable a component later in the batch.
     for (auto& h : batch) {
       auto* c = static_cast<Component*>(h->object);
       if (!c || !c->startQueued_) continue;  // gone, or disabled before its turn
@@ -129,6 +165,8 @@ void Runtime::RunStarts() {
       c->started_ = true;
       c->Start();
     }
+    batch.clear();
+    startBatch_.swap(batch);  // keep the capacity for the next frame
   }
 }
 

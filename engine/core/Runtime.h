@@ -85,7 +85,7 @@ class Runtime {
   void UnregisterEnabled(Component* c);
   void QueueDestroy(Object* object);
   void FlushDestroyQueue();
-  size_t LiveComponentCount() const { return dispatch_.size() + pending_.size(); }
+  size_t LiveComponentCount() const { return dispatch_.size() + pending_.size() - dispatchHoles_ - pendingHoles_; }
 
  private:
   friend class Time;
@@ -108,10 +108,16 @@ class Runtime {
   std::vector<std::pair<int, RuntimeSystem*>> systemsScratch_;
   std::vector<std::pair<std::type_index, std::unique_ptr<RuntimeSystem>>> services_;
   std::vector<Entry> dispatch_;  // sorted by (order, id); removed entries are null
-  std::vector<Entry> pending_;   // enabled since the last merge
-  std::vector<Component*> startQueue_;
+  std::vector<Entry> pending_;   // enabled since the last merge; removed entries are null
+  std::vector<Entry> mergeScratch_;
+  // Components waiting for Start, by handle: one destroyed meanwhile reads as
+  // empty, one disabled meanwhile has startQueued_ cleared, so neither needs a search.
+  std::vector<std::shared_ptr<ObjectHandle>> startQueue_;
+  std::vector<std::shared_ptr<ObjectHandle>> startBatch_;
   std::vector<std::shared_ptr<ObjectHandle>> destroyQueue_;
-  bool dispatchHasHoles_ = false;
+  size_t dispatchHoles_ = 0;
+  size_t pendingHoles_ = 0;
+  size_t deadStarts_ = 0;  // start-queue entries disabled or destroyed since the queue was last taken
   bool inFrame_ = false;
   double startWall_ = 0;
 };

@@ -18,21 +18,14 @@ std::vector<GameObject*> Scene::RootObjects() const {
   return out;
 }
 
+size_t& Scene::ObjectSlot::Of(GameObject& go) { return go.sceneIndex_; }
+
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
   object->scene_ = this;
-  objects_.push_back(std::move(object));
+  objects_.PushBack(std::move(object));
 }
 
-std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
-  // Search from the back: the newest objects are destroyed most often.
-  for (size_t i = objects_.size(); i-- > 0;)
-    if (objects_[i].get() == object) {
-      std::unique_ptr<GameObject> owned = std::move(objects_[i]);
-      objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
-      return owned;
-    }
-  return nullptr;
-}
+std::unique_ptr<GameObject> Scene::Release(GameObject* object) { return objects_.Remove(object); }
 
 void Scene::DestroyAll() {
   {
@@ -44,10 +37,15 @@ void Scene::DestroyAll() {
     for (auto& h : handles)
       if (auto* c = static_cast<Component*>(h->object)) ObjectOps::ComponentDeactivated(c);
   }
-  while (!objects_.empty()) {
-    GameObject* root = objects_.front()->GetTransform()->Root()->GetGameObject();
-    ObjectOps::DestroyObjectNow(root);
+  // Slots are neither moved nor reused meanwhile, so one walk reaches every
+  // object, including those made by OnDestroy handlers (appended).
+  objects_.PauseCompaction(true);
+  for (size_t i = 0; i < objects_.SlotCount(); ++i) {
+    GameObject* go = objects_.AtSlot(i).get();
+    if (go) ObjectOps::DestroyObjectNow(go->GetTransform()->Root()->GetGameObject());
   }
+  objects_.PauseCompaction(false);
+  objects_.Clear();
   loaded_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/SlotList.h"
 
 namespace Engine {
 
@@ -18,7 +19,14 @@ class GameObject;
 enum class LoadSceneMode { Single };
 
 class Scene {
+  struct ObjectSlot {
+    static size_t& Of(GameObject& go);
+  };
+
  public:
+  // Creation order (objects moved in come last); removal is O(1).
+  using ObjectList = SlotList<std::unique_ptr<GameObject>, ObjectSlot>;
+
   Scene(std::string name, int buildIndex, bool live) : name_(std::move(name)), buildIndex_(buildIndex), live_(live) {}
   ~Scene();
   Scene(const Scene&) = delete;
@@ -31,7 +39,7 @@ class Scene {
   bool IsLoaded() const { return loaded_; }
 
   std::vector<GameObject*> RootObjects() const;
-  const std::vector<std::unique_ptr<GameObject>>& AllObjects() const { return objects_; }
+  const ObjectList& AllObjects() const { return objects_; }
 
  private:
   friend class GameObject;
@@ -45,7 +53,7 @@ class Scene {
   int buildIndex_;
   bool live_;
   bool loaded_ = false;
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  ObjectList objects_;
 };
 
 class SceneManager {
