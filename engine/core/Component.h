@@ -66,6 +66,7 @@ class Component : public Object {
   friend class Transform;
 
   static constexpr uint8_t kUpdateBit = 1, kLateUpdateBit = 2, kFixedUpdateBit = 4;
+  static constexpr uint8_t kAllPhases = kUpdateBit | kLateUpdateBit | kFixedUpdateBit;
 
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;

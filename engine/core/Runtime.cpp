@@ -63,8 +63,11 @@ void Runtime::RemoveSystem(RuntimeSystem* system) {
 void Runtime::RegisterEnabled(Component* c) {
   if (c->inDispatch_) return;
   c->inDispatch_ = true;
-  c->pendingSlot_ = static_cast<int32_t>(pending_.size());
-  pending_.push_back({c->GetType().ExecutionOrder(), c->GetInstanceID(), c});
+  // Known to override no phase: enabled, but the walks have nothing to call.
+  if ((c->noPhase_ & Component::kAllPhases) != Component::kAllPhases) {
+    c->pendingSlot_ = static_cast<int32_t>(pending_.size());
+    pending_.push_back({c->GetType().ExecutionOrder(), c->GetInstanceID(), c});
+  }
   if (!c->started_ && !c->startQueued_) {
     c->startQueued_ = true;
     startQueue_.push_back(c->Handle());
@@ -178,6 +181,12 @@ void Runtime::Dispatch(uint8_t bit, Fn&& call) {
     Component* c = dispatch_[i].component;
     if (!c || (c->noPhase_ & bit) || !c->started_) continue;
     call(c);
+    // Once a component is known to override no phase it leaves the walk, so
+    // the many that only hold data (meshes, colliders) cost nothing a frame.
+    if ((c->noPhase_ & Component::kAllPhases) == Component::kAllPhases && dispatch_[i].component == c) {
+      dispatch_[i].component = nullptr;
+      ++dispatchHoles_;
+    }
   }
 }
 

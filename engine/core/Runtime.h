@@ -85,6 +85,7 @@ class Runtime {
   void UnregisterEnabled(Component* c);
   void QueueDestroy(Object* object);
   void FlushDestroyQueue();
+  // Enabled components still walked each frame (those overriding no phase leave once known).
   size_t LiveComponentCount() const { return dispatch_.size() + pending_.size() - dispatchHoles_ - pendingHoles_; }
 
  private:
