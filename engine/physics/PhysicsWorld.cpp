@@ -1086,7 +1086,7 @@ PairState& WorldImpl::FindOrAddPair(ColliderState* a, ColliderState* b) {
 }
 
 void WorldImpl::ErasePair(PairState& ps) {
-  auto unlist = [&ps](ColliderState* s, size_t slot) {
+  auto unlist = [](ColliderState* s, size_t slot) {
     PairState* last = s->pairs.back();
     s->pairs[slot] = last;
     (last->a == s ? last->slotA : last->slotB) = slot;
