@@ -58,4 +58,6 @@ void HoldingInteraction::ResetHold() {
   _holdBody.Reset();
 }
 
+void HoldingInteraction::SetController(FPSController* controller) { _controller = controller; }
+
 }  // namespace Rustwind

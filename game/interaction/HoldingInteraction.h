@@ -46,7 +46,7 @@ class HoldingInteraction : public SceneSingleton<HoldingInteraction> {
   }
   Engine::Vec3 HoldingDelta() const { return _holdingDelta; }
   // The camera the hold point follows (tests and tools may set it).
-  void SetController(FPSController* controller) { _controller = controller; }
+  void SetController(FPSController* controller);
 
   static constexpr float kHoldDrag = 100.0f;
 

@@ -113,4 +113,6 @@ void InteractionInfoManager::Update() {
   widgetTransform->SetLocalPosition(next);
 }
 
+void InteractionInfoManager::SetController(FPSController* controller) { _controller = controller; }
+
 }  // namespace Rustwind

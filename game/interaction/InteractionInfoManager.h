@@ -82,7 +82,7 @@ class InteractionInfoManager : public SceneSingleton<InteractionInfoManager> {
 
   InteractInfo* Widget() const { return _infoText.Get(); }
   void SetWidget(InteractInfo* widget) { _infoText = widget; }
-  void SetController(FPSController* controller) { _controller = controller; }
+  void SetController(FPSController* controller);
 
   static void Reflect(Engine::FieldList<InteractionInfoManager>& f) {
     f.Add("_infoText", &InteractionInfoManager::_infoText);

@@ -162,7 +162,9 @@ void InteractionManager::UpdatePrompt(bool show, const InteractableInfo& info) {
   InteractionInfoManager* prompt = Prompt();
   if (!prompt) return;
   prompt->SetTargetActiveState(show);
-  if (show) prompt->UpdateInfo(info, _showInfoPosition);
+  // A running click or drag keeps the prompt up without refilling it: the
+  // widget keeps the text and circle it showed while aiming.
+  if (show && info.ShowText) prompt->UpdateInfo(info, _showInfoPosition);
 }
 
 }  // namespace Rustwind
