@@ -77,6 +77,20 @@ void InteractionManager::RefreshHoldingItem() {
   _isHoldingItem = static_cast<bool>(_holdingItem);
 }
 
+Collider* InteractionManager::FirstHit(const Vec3& origin, const Vec3& direction) const {
+  RaycastHit hit;
+  if (!Physics::Raycast(origin, direction, hit, _distance)) return nullptr;
+  // The camera sits inside the player's own capsule, which some shapes report
+  // as a hit at distance 0: the player looks through his own body.
+  const FPSController* controller = _controller.Get();
+  const Transform* self = controller ? controller->GetTransform() : nullptr;
+  auto own = [self](const RaycastHit& h) { return self && h.collider && h.collider->GetTransform()->IsChildOf(self); };
+  if (!own(hit)) return hit.collider.Get();
+  for (const RaycastHit& h : Physics::RaycastAll(origin, direction, _distance))
+    if (!own(h)) return h.collider.Get();
+  return nullptr;
+}
+
 void InteractionManager::FindObject() {
   Camera* camera = _camera.Get();
   const Ray ray = camera->ScreenPointToRay(_currentInput.PrimaryPointer.ScreenPosition);
@@ -84,10 +98,8 @@ void InteractionManager::FindObject() {
   InteractableInfo info;
   bool show = false;
 
-  RaycastHit hit;
   _candidates.clear();
-  if (Physics::Raycast(ray.origin, ray.direction, hit, _distance)) {
-    Collider* collider = hit.collider.Get();
+  if (Collider* collider = FirstHit(ray.origin, ray.direction)) {
     if (collider && collider->CompareTag(kInteractableTag))
       for (GameObject* o = collider->GetGameObject(); o; o = o->ParentObject())
         for (auto& component : o->Components())

@@ -12,6 +12,10 @@
 #include "game/input/InputState.h"
 #include "game/interaction/IInteractable.h"
 
+namespace Engine {
+class Collider;
+}
+
 namespace Rustwind {
 
 class FPSController;
@@ -55,6 +59,8 @@ class InteractionManager : public SceneSingleton<InteractionManager> {
   static constexpr size_t kKinds = 6;
 
   void FindObject();
+  // The first collider along the aiming ray within reach, the player's own left out.
+  Engine::Collider* FirstHit(const Engine::Vec3& origin, const Engine::Vec3& direction) const;
   void HandleActive();
   void UpdatePrompt(bool show, const InteractableInfo& info);
   void RefreshHoldingItem();
