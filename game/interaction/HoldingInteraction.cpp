@@ -56,6 +56,9 @@ void HoldingInteraction::ResetHold() {
   }
   _isHolding = false;
   _holdBody.Reset();
+  // A rotation request belongs to one carry (the item handler renews it every
+  // frame a weapon is carried); the next body keeps its own orientation.
+  _invokeRotate = false;
 }
 
 void HoldingInteraction::SetController(FPSController* controller) { _controller = controller; }

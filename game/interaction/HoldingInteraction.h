@@ -39,12 +39,13 @@ class HoldingInteraction : public SceneSingleton<HoldingInteraction> {
   void ResetHold();
   void UpdateHold(const HoldSettings& holdSettings) { _currentHoldSettings = holdSettings; }
   const HoldSettings& CurrentHoldSettings() const { return _currentHoldSettings; }
-  // The carried body is turned to rot every step from now on.
+  // The carried body is turned to rot every step until the carry ends.
   void UpdateRotation(const Engine::Quat& rot) {
     _rotation = rot;
     _invokeRotate = true;
   }
   Engine::Vec3 HoldingDelta() const { return _holdingDelta; }
+  bool IsRotating() const { return _invokeRotate; }
   // The camera the hold point follows (tests and tools may set it).
   void SetController(FPSController* controller);
 

@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "game/input/PlayerInput.h"
 #include "game/player/FPSController.h"
+#include "game/vehicle/CarControllerV2.h"
 
 namespace Rustwind {
 
@@ -42,6 +44,21 @@ void InteractInfo::SetFillState(float value, bool active) {
 void InteractionInfoManager::Awake() {
   _camera = Camera::Main();
   if (!_controller) _controller = FindObjectOfType<FPSController>(true);
+  // Seated, the prompt rides with the car (the router announces every seat change).
+  if (PlayerInput* router = PlayerInput::Instance()) {
+    _router = router;
+    _routerToken = router->OnChangedState.Add([this] { FollowSeatedCar(); });
+  }
+}
+
+void InteractionInfoManager::OnDestroy() {
+  if (PlayerInput* router = _router.Get()) router->OnChangedState.Remove(_routerToken);
+}
+
+void InteractionInfoManager::FollowSeatedCar() {
+  FPSController* player = _controller.Get();
+  CarControllerV2* car = player && player->IsInCar ? player->Car() : nullptr;
+  SetParent(car ? car->GetTransform() : nullptr);
 }
 
 Transform* InteractionInfoManager::WidgetTransform() const {

@@ -13,6 +13,7 @@
 namespace Rustwind {
 
 class FPSController;
+class PlayerInput;
 
 // A fill whose size follows its value (0 to 1).
 class CircleFill : public Engine::Component {
@@ -93,10 +94,12 @@ class InteractionInfoManager : public SceneSingleton<InteractionInfoManager> {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
   void Update() override;
 
  private:
   Engine::Transform* WidgetTransform() const;
+  void FollowSeatedCar();
   Engine::Transform* CameraTransform() const;
 
   Engine::Ref<InteractInfo> _infoText;
@@ -111,6 +114,9 @@ class InteractionInfoManager : public SceneSingleton<InteractionInfoManager> {
   float _alphaState = 0;
   float _hideTimer = 0;
   Engine::Vec3 _targetPosition{0.0f};
+
+  Engine::Ref<PlayerInput> _router;
+  Engine::EventToken _routerToken = 0;
 };
 
 }  // namespace Rustwind

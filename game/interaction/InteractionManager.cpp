@@ -2,6 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/input/InputManager.h"
 #include "game/interaction/HoldingInteraction.h"
 #include "game/interaction/InteractionInfoManager.h"
@@ -77,6 +78,23 @@ void InteractionManager::RefreshHoldingItem() {
   _isHoldingItem = static_cast<bool>(_holdingItem);
 }
 
+void InteractionManager::RideAlong(Transform* camera, Ray& ray) const {
+  // Riding in a car, the view follows the car's interpolated pose while the
+  // ray tests the simulated one, which runs up to a step ahead; the ray is
+  // moved into the car's simulated frame so the controls are hit where they
+  // are seen.
+  const FPSController* controller = _controller.Get();
+  const GameObject* self = controller ? controller->GetGameObject() : nullptr;
+  for (Transform* t = camera; t; t = t->Parent()) {
+    Rigidbody* body = t->GetGameObject()->GetComponent<Rigidbody>();
+    if (!body || body->IsKinematic() || t->GetGameObject() == self) continue;
+    const Quat turn = body->Rotation() * glm::inverse(t->Rotation());
+    ray.origin = body->Position() + turn * (ray.origin - t->Position());
+    ray.direction = turn * ray.direction;
+    return;
+  }
+}
+
 Collider* InteractionManager::FirstHit(const Vec3& origin, const Vec3& direction) const {
   RaycastHit hit;
   if (!Physics::Raycast(origin, direction, hit, _distance)) return nullptr;
@@ -93,7 +111,8 @@ Collider* InteractionManager::FirstHit(const Vec3& origin, const Vec3& direction
 
 void InteractionManager::FindObject() {
   Camera* camera = _camera.Get();
-  const Ray ray = camera->ScreenPointToRay(_currentInput.PrimaryPointer.ScreenPosition);
+  Ray ray = camera->ScreenPointToRay(_currentInput.PrimaryPointer.ScreenPosition);
+  RideAlong(camera->GetTransform(), ray);
   _foundInteractables.clear();
   InteractableInfo info;
   bool show = false;

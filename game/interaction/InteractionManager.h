@@ -59,6 +59,8 @@ class InteractionManager : public SceneSingleton<InteractionManager> {
   static constexpr size_t kKinds = 6;
 
   void FindObject();
+  // Moves the ray into the simulated frame of the car the camera rides in.
+  void RideAlong(Engine::Transform* camera, Engine::Ray& ray) const;
   // The first collider along the aiming ray within reach, the player's own left out.
   Engine::Collider* FirstHit(const Engine::Vec3& origin, const Engine::Vec3& direction) const;
   void HandleActive();

@@ -72,5 +72,26 @@ TEST(Holding, ADestroyedBodyEndsTheCarrySilently) {
   EXPECT_EQ(c.s.log.CountLevel(LogLevel::Error), 0);
 }
 
+TEST(Holding, ARotationRequestLastsOnlyForItsCarry) {
+  Carry c;
+  const Quat look = Math::AngleAxis(90, Math::kUp);
+  c.s.holding->UpdateRotation(look);
+  c.s.Frames(3);
+  EXPECT_LT(Math::Angle(c.body->Rotation(), look), 0.5f);
+  c.s.holding->ResetHold();
+  EXPECT_FALSE(c.s.holding->IsRotating());
+
+  // The next body carried keeps its own orientation.
+  GameObject* box = c.s.w.Make("box");
+  box->GetTransform()->SetPosition(Vec3(0, 0, 2));
+  box->AddComponent<BoxCollider>()->SetSize(Vec3(0.3f));
+  auto* next = box->AddComponent<Rigidbody>();
+  next->SetUseGravity(false);
+  next->SetAngularDrag(100);
+  c.s.holding->SetHold(next);
+  c.s.Frames(3);
+  EXPECT_LT(Math::Angle(next->Rotation(), Math::Identity()), 0.5f);
+}
+
 }  // namespace
 }  // namespace InteractionTests

@@ -3,8 +3,10 @@
 // and sit; set the parking brake, start the engine, release the brake, and
 // drive 100 m. No console line is used.
 
+#include <functional>
+
 #include "engine/input/Input.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "game/input/PlayerInput.h"
 #include "game/interaction/InteractionInfoManager.h"
@@ -41,12 +43,14 @@ class SeatAndDriveRun : public ::testing::Test {
     Transform* cam = player->Camera()->GetTransform();
     return glm::degrees(std::acos(Math::Clamp(glm::dot(cam->Forward(), glm::normalize(point - cam->Position())), -1, 1)));
   }
-  // Turns until the view rests on the point (the look reaches the camera a frame or two late).
-  void AimAt(const Vec3& point) {
+  // Turns until the view rests on the point (the look reaches the camera a
+  // frame or two late); the point is asked again every frame, as it may ride
+  // with the car.
+  void AimAt(const std::function<Vec3()>& point) {
     int still = 0;
     for (int i = 0; i < 300 && still < 5; ++i) {
-      if (AimError(point) > 0.3f) {
-        Look(point);
+      if (AimError(point()) > 0.3f) {
+        Look(point());
         still = 0;
       } else {
         ++still;
@@ -54,6 +58,12 @@ class SeatAndDriveRun : public ::testing::Test {
       game.Frames(1);
     }
     game.Frames(10);  // steady: the prompt fades in
+  }
+  void AimAt(const Vec3& point) {
+    AimAt([point] { return point; });
+  }
+  void AimAtTrigger(const char* path) {
+    AimAt([this, path] { return TriggerOf(path); });
   }
   // Walks to a point beside the car, given in the car's own space.
   void WalkTo(const Vec3& local) {
@@ -79,12 +89,12 @@ class SeatAndDriveRun : public ::testing::Test {
     EXPECT_NE(t, nullptr) << path;
     return t ? t->Position() : Vec3(0);
   }
-  // The middle of a part's trigger box (the lever's sits above its own middle).
+  // The middle of a part's trigger box as it is drawn (the lever's sits above its own middle).
   Vec3 TriggerOf(const char* path) const {
     Transform* t = car->GetTransform()->Find(path);
-    Collider* c = t ? t->GetGameObject()->GetComponent<Collider>() : nullptr;
-    EXPECT_NE(c, nullptr) << path;
-    return c ? c->GetBounds().Center() : Vec3(0);
+    BoxCollider* box = t ? t->GetGameObject()->GetComponent<BoxCollider>() : nullptr;
+    EXPECT_NE(box, nullptr) << path;
+    return box ? t->TransformPoint(box->Center()) : Vec3(0);
   }
   std::string Prompt() const { return prompt->Widget()->Label()->GetText(); }
 
@@ -116,6 +126,7 @@ TEST_F(SeatAndDriveRun, SitStartReleaseTheBrakeAndDriveByLookingAndPressingF) {
   ASSERT_TRUE(player->IsInCar);
   ASSERT_EQ(PlayerInput::Instance()->CurrentSeat()->Car(), car);
   EXPECT_TRUE(game.log.Contains("[PlayerInput] Entered car starter_car"));
+  EXPECT_EQ(prompt->Widget()->GetTransform()->Parent(), car->GetTransform()) << "the prompt rides with the car";
 
   // The parking brake holds the car while the engine starts.
   AimAt(TriggerOf("Interior/ParkingBrake"));
@@ -147,6 +158,11 @@ TEST_F(SeatAndDriveRun, SitStartReleaseTheBrakeAndDriveByLookingAndPressingF) {
   game.Key(KeyCode::W, false);
   EXPECT_GE(glm::distance(car->GetTransform()->Position(), start), 100.0f) << "the car did not get going";
   EXPECT_LT(frames, 60 * 20);
+  // Glancing at the ignition while rolling: the prompt sits on it, not metres behind.
+  AimAtTrigger("Interior/Ignition");
+  game.Frames(90);  // the prompt glides over from where it was last shown
+  EXPECT_EQ(Prompt(), "<br>Interact<br>Start the engine");
+  EXPECT_LT(glm::distance(prompt->Widget()->GetTransform()->Position(), PartOfCar("Interior/Ignition")), 0.05f);
   EXPECT_TRUE(player->IsInCar);
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }
