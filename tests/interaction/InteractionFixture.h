@@ -54,6 +54,8 @@ struct InteractionWorld {
   InputState input;  // handed to the manager before every frame
   LogCapture log;
 
+  const IVec2 screenBefore = Camera::ScreenSize();  // a process-wide setting, given back at the end
+
   InteractionWorld() {
     Time::SetFixedDeltaTime(kDt);
     Camera::SetScreenSize(800, 600);
@@ -96,6 +98,8 @@ struct InteractionWorld {
     ui->SetActive(true);
     root->SetActive(true);
   }
+
+  ~InteractionWorld() { Camera::SetScreenSize(screenBefore.x, screenBefore.y); }
 
   template <class T, class C>
   static void SetField(C* component, const char* field, const T& value) {
