@@ -118,12 +118,12 @@ void InteractionManager::FindObject() {
   bool show = false;
 
   _candidates.clear();
-  if (Collider* collider = FirstHit(ray.origin, ray.direction)) {
-    if (collider && collider->CompareTag(kInteractableTag))
-      for (GameObject* o = collider->GetGameObject(); o; o = o->ParentObject())
-        for (auto& component : o->Components())
-          if (auto* interactable = dynamic_cast<IInteractable*>(component.get())) _candidates.push_back(interactable);
-  }
+  // Only the first collider counts, and only when tagged: its object's interactables, then each ancestor's.
+  Collider* collider = FirstHit(ray.origin, ray.direction);
+  if (collider && collider->CompareTag(kInteractableTag))
+    for (GameObject* o = collider->GetGameObject(); o; o = o->ParentObject())
+      for (auto& component : o->Components())
+        if (auto* interactable = dynamic_cast<IInteractable*>(component.get())) _candidates.push_back(interactable);
 
   for (IInteractable* candidate : _candidates) {
     if (!candidate->Enabled()) continue;
