@@ -37,6 +37,13 @@
 #include "game/input/InputDetect.h"
 #include "game/input/InputManager.h"
 #include "game/input/PlayerInput.h"
+#include "game/interaction/ClickableBase.h"
+#include "game/interaction/DraggableBase.h"
+#include "game/interaction/HoldableObject.h"
+#include "game/interaction/HoldingInteraction.h"
+#include "game/interaction/InteractionHandlers.h"
+#include "game/interaction/InteractionInfoManager.h"
+#include "game/interaction/InteractionManager.h"
 #include "game/localization/LocalizationComponents.h"
 #include "game/platform/PlatformComponents.h"
 #include "game/player/FPSController.h"
@@ -63,6 +70,10 @@ void GameBoot::RegisterComponents() {
                          UI::Button, UI::Slider, UI::EventSystem, UI::RectMask>();
   RegisterComponentTypes<DontDestroy, Segment, SegmentSpawner, CollectionSpawner, AutoDriver, SoakProbe>();
   RegisterComponentTypes<InputManager, PlayerInput, InputDetect, DesktopInput>();
+  RegisterComponentTypes<InteractionManager, HoldingInteraction, InteractionInfoManager, InteractInfo, CircleFill,
+                         ClickableHandler, DraggableHandler, SimpleHoldHandler, HintIntegration>();
+  RegisterComponentTypes<ClickableToggleActive, ClickableAudio, ClickableAudioCondition, MoveDraggable,
+                         RotateDraggable, HoldableObject, HintObject>();
   RegisterVehicleComponents();
   RegisterPlayerComponents();
   RegisterPlatformComponents();

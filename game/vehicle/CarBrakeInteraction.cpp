@@ -5,10 +5,12 @@
 namespace Rustwind {
 
 void CarBrakeInteraction::Reflect(Engine::FieldList<CarBrakeInteraction>& f) {
+  ReflectBase(f);
   f.Add("_target", &CarBrakeInteraction::_target);
 }
 
 void CarBrakeInteraction::Awake() {
+  ClickableBase::Awake();
   if (!_target) _target = GetComponentInParent<CarControllerV2>(true);
 }
 
@@ -26,7 +28,7 @@ void CarBrakeInteraction::Click() {
   CarConditionsV2* conditions = car ? car->Conditions() : nullptr;
   if (!conditions) return;
   OnClick();
-  OnInteract.Invoke(conditions->IsBrake());
+  InvokeEvent(conditions->IsBrake());
 }
 
 }  // namespace Rustwind

@@ -2,19 +2,18 @@
 // The parking-brake lever: a click flips the car's parking brake.
 
 #include "engine/core/Engine.h"
+#include "game/interaction/ClickableBase.h"
 
 namespace Rustwind {
 
 class CarControllerV2;
 
-class CarBrakeInteraction : public Engine::Component {
+class CarBrakeInteraction : public ClickableBase {
   RW_COMPONENT(CarBrakeInteraction)
  public:
-  // The new parking-brake state after each click.
-  Engine::Event<bool> OnInteract;
-
-  void Click();
-  void OnClick();
+  // Flips the brake, then reports the new parking-brake state through OnInteract.
+  void Click() override;
+  void OnClick() override;
 
   CarControllerV2* Target() const;
   void SetTarget(CarControllerV2* target);

@@ -6,11 +6,15 @@
 namespace Rustwind {
 
 void CarInteractable::Reflect(Engine::FieldList<CarInteractable>& f) {
+  ReflectBase(f);
   f.Add("_targetSeat", &CarInteractable::_targetSeat);
   f.Add("_controller", &CarInteractable::_controller);
 }
 
-void CarInteractable::Awake() { _controller = GetComponentInParent<CarControllerV2>(true); }
+void CarInteractable::Awake() {
+  ClickableBase::Awake();
+  _controller = GetComponentInParent<CarControllerV2>(true);
+}
 
 CarControllerV2* CarInteractable::Car() const { return _controller.Get(); }
 

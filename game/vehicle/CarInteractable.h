@@ -2,13 +2,14 @@
 // The clickable seat of a car: a click seats the player here.
 
 #include "engine/core/Engine.h"
+#include "game/interaction/ClickableBase.h"
 #include "game/vehicle/SeatInfoStruct.h"
 
 namespace Rustwind {
 
 class CarControllerV2;
 
-class CarInteractable : public Engine::Component {
+class CarInteractable : public ClickableBase {
   RW_COMPONENT(CarInteractable)
  public:
   const SeatInfoStruct& Info() const { return _targetSeat; }
@@ -16,7 +17,7 @@ class CarInteractable : public Engine::Component {
   CarControllerV2* Car() const;
 
   // The click on the seat: asks the input router to seat the player here.
-  void OnClick();
+  void OnClick() override;
 
   static void Reflect(Engine::FieldList<CarInteractable>& f);
 

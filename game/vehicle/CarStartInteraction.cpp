@@ -6,10 +6,12 @@
 namespace Rustwind {
 
 void CarStartInteraction::Reflect(Engine::FieldList<CarStartInteraction>& f) {
+  ReflectBase(f);
   f.Add("_target", &CarStartInteraction::_target);
 }
 
 void CarStartInteraction::Awake() {
+  ClickableBase::Awake();
   if (!_target) _target = GetComponentInParent<CarControllerV2>(true);
 }
 
@@ -22,7 +24,7 @@ void CarStartInteraction::OnClick() {
   if (!conditions) return;
   const bool was = conditions->IsStarted();
   if (conditions->CanStart()) conditions->SetIsStarted(!was);
-  OnInteract.Invoke(was);
+  InvokeEvent(was);
   if (!was) OnStart.Invoke(conditions->IsStarted());
   if (conditions->IsStarted())
     if (AnalyticsIntegration* analytics = AnalyticsIntegration::Instance()) analytics->SendEvent("car started");

@@ -2,21 +2,21 @@
 // The ignition: a click starts a stopped engine that can start, or stops a running one.
 
 #include "engine/core/Engine.h"
+#include "game/interaction/ClickableBase.h"
 
 namespace Rustwind {
 
 class CarControllerV2;
 
-class CarStartInteraction : public Engine::Component {
+class CarStartInteraction : public ClickableBase {
   RW_COMPONENT(CarStartInteraction)
  public:
-  // The engine state before each click.
-  Engine::Event<bool> OnInteract;
   // After a click on a stopped engine: whether it now runs.
   Engine::Event<bool> OnStart;
 
-  void Click() { OnClick(); }
-  void OnClick();
+  // OnClick reports the engine state before the click through OnInteract itself.
+  void Click() override { OnClick(); }
+  void OnClick() override;
 
   CarControllerV2* Target() const;
   void SetTarget(CarControllerV2* target);
