@@ -42,10 +42,11 @@ std::string RunSummary::Line() const {
     speed = car->GetSpeedKmH();
     if (const Rustwind::CarConditionsV2* c = car->Conditions()) fuel = c->Fuel;
   }
-  return fmt::format("summary frames={} time_s={:.3f} distance_m={:.2f} speed_kmh={:.2f} car_fuel={:.3f} "
-                     "frame_ms_median={:.3f} frame_ms_p99={:.3f}",
-                     frameMs_.Count(), Engine::Time::UnscaledTime(), distance, speed, fuel, frameMs_.Quantile(0.5),
-                     frameMs_.Quantile(0.99));
+  return fmt::format(
+      "summary frames={} time_s={:.3f} distance_m={:.2f} speed_kmh={:.2f} car_fuel={:.3f} "
+      "frame_ms_median={:.3f} frame_ms_p99={:.3f}",
+      frameMs_.Count(), Engine::Time::UnscaledTime(), distance, speed, fuel, frameMs_.Quantile(0.5),
+      frameMs_.Quantile(0.99));
 }
 
 }  // namespace App

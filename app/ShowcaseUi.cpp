@@ -116,9 +116,12 @@ void ConnectUiToRenderer(Renderer& renderer) {
       for (int y = 0; y < g.atlasH; ++y)
         for (int x = 0; x < g.atlasW; ++x) {
           const int dx = ox + x, dy = oy + y, sx = g.atlasX + x, sy = g.atlasY + y;
-          if (dx < 0 || dy < 0 || dx >= bmp.width || dy >= bmp.height || sx >= page.width || sy >= page.height) continue;
+          if (dx < 0 || dy < 0 || dx >= bmp.width || dy >= bmp.height || sx >= page.width || sy >= page.height)
+            continue;
           uint8_t& d = bmp.alpha[static_cast<size_t>(dy) * static_cast<size_t>(bmp.width) + static_cast<size_t>(dx)];
-          d = std::max(d, page.rgba[(static_cast<size_t>(sy) * static_cast<size_t>(page.width) + static_cast<size_t>(sx)) * 4 + 3]);
+          d = std::max(
+              d,
+              page.rgba[(static_cast<size_t>(sy) * static_cast<size_t>(page.width) + static_cast<size_t>(sx)) * 4 + 3]);
         }
     }
     return bmp;

@@ -5,7 +5,7 @@
 namespace Engine {
 class Renderer;
 class Scene;
-}
+}  // namespace Engine
 
 namespace App {
 

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/RunSummary.h"
+#include "app/ShowcaseUi.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/devtools/DevConsole.h"
 #include "engine/devtools/DevOverlay.h"
@@ -19,10 +23,6 @@
 #include "engine/render/Sky.h"
 #include "engine/render/Window.h"
 #include "engine/render/showcase/Showcase.h"
-#include "app/RunSummary.h"
-#include "app/ShowcaseUi.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/audio/AudioSystem.h"
 #include "game/boot/GameBoot.h"
 #include "game/platform/PlatformIntegration.h"
 #ifdef RW_HAVE_INPUT
@@ -98,9 +98,9 @@ bool RegisterScenes(Engine::SceneManager& scenes, const AppOptions& o) {
   if (game) return true;
   const auto& assets = Engine::AssetDatabase::Get();
   std::error_code ec;
-  const std::string text =
-      fmt::format("the game's scenes could not be read from {}; looked in: {}. Set RW_ASSETS to the game's assets folder",
-                  std::filesystem::absolute(assets.FullPath("scenes/build.json"), ec).string(), assets.RootSearch());
+  const std::string text = fmt::format(
+      "the game's scenes could not be read from {}; looked in: {}. Set RW_ASSETS to the game's assets folder",
+      std::filesystem::absolute(assets.FullPath("scenes/build.json"), ec).string(), assets.RootSearch());
   if (o.scene == "showcase") {
     Engine::Log::Warning(text);
     return true;
@@ -138,11 +138,13 @@ bool LoadFirstScene(Engine::SceneManager& scenes, const AppOptions& o) {
 
 // Console commands of the engine itself; the game adds its own.
 void RegisterEngineCommands(Engine::DevConsole& console) {
-  console.Register("time", "sets the hour of the day (0-24), or moves to it: time 21 [seconds]", [](std::string_view arg) {
-    float hour = 0, seconds = 0;
-    if (std::sscanf(std::string(arg).c_str(), "%f %f", &hour, &seconds) < 1) throw std::invalid_argument("time needs an hour");
-    Engine::Runtime::Get().Service<Engine::Sky>().TransitionTo(hour, seconds);
-  });
+  console.Register("time", "sets the hour of the day (0-24), or moves to it: time 21 [seconds]",
+                   [](std::string_view arg) {
+                     float hour = 0, seconds = 0;
+                     if (std::sscanf(std::string(arg).c_str(), "%f %f", &hour, &seconds) < 1)
+                       throw std::invalid_argument("time needs an hour");
+                     Engine::Runtime::Get().Service<Engine::Sky>().TransitionTo(hour, seconds);
+                   });
 }
 
 // Starts playing the recorded input; its console lines go to the console.
@@ -155,8 +157,9 @@ bool StartInputScript(const AppOptions& o) {
     Engine::Log::Error("input script {}: {}", o.inputScript, error);
     return false;
   }
-  Engine::Runtime::Get().Service<Engine::InputScriptPlayer>().Play(
-      std::move(script), [](const std::string& line) { Engine::Runtime::Get().Service<Engine::DevConsole>().Execute(line); });
+  Engine::Runtime::Get().Service<Engine::InputScriptPlayer>().Play(std::move(script), [](const std::string& line) {
+    Engine::Runtime::Get().Service<Engine::DevConsole>().Execute(line);
+  });
   return true;
 #else
   Engine::Log::Error("input scripts need the input service in the build");
@@ -204,8 +207,9 @@ int RunWindowed(const AppOptions& o) {
   Engine::Window window;  // outlives the runtime, so GL objects die with a live context
   if (!window.Open(wo)) {
     if (window.NoDisplay())
-      Engine::Log::Error("no display found ({}): run with --headless, or under xvfb-run, or with --offscreen to render unseen",
-                         window.NoDisplayReason());
+      Engine::Log::Error(
+          "no display found ({}): run with --headless, or under xvfb-run, or with --offscreen to render unseen",
+          window.NoDisplayReason());
     return 1;
   }
   Engine::DevOverlay overlay;
@@ -217,8 +221,9 @@ int RunWindowed(const AppOptions& o) {
     if (overlay.Init(&window)) renderer.SetDebugDrawHook([&overlay] { overlay.Draw(); });
     App::ConnectUiToRenderer(renderer);
     RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
-    runtime.Service<Engine::DevConsole>().Register("devtools", "shows (on) or hides (off) the developer overlay",
-                                                   [&overlay](std::string_view arg) { overlay.SetVisible(arg != "off"); });
+    runtime.Service<Engine::DevConsole>().Register(
+        "devtools", "shows (on) or hides (off) the developer overlay",
+        [&overlay](std::string_view arg) { overlay.SetVisible(arg != "off"); });
 #ifdef RW_HAVE_INPUT
     auto& input = runtime.Service<Engine::InputSystem>();
     input.SetScreenSize(window.Width(), window.Height());
@@ -261,7 +266,8 @@ int RunWindowed(const AppOptions& o) {
       }
       window.SwapBuffers();
       if (o.maxFps > 0) {
-        const auto target = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.maxFps));
+        const auto target =
+            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.maxFps));
         std::this_thread::sleep_until(target);
       }
     }

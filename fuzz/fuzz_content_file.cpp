@@ -22,8 +22,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string g_root;           // asset folder of the run
-std::string g_input;          // where each input is written
+std::string g_root;   // asset folder of the run
+std::string g_input;  // where each input is written
 constexpr const char* kInput = "fuzz/input.json";
 }  // namespace
 

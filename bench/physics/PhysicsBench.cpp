@@ -165,7 +165,7 @@ BENCHMARK(BM_ThousandRaycasts)->Unit(benchmark::kMicrosecond);
 
 constexpr float kCarMass = 1200;
 constexpr float kGround = 200;  // Bullet's own vehicle rays lose much larger boxes
-constexpr int kRunSteps = 250; // then back to the start at rest
+constexpr int kRunSteps = 250;  // then back to the start at rest
 
 void BM_CarStepWheelColliders(benchmark::State& state) {
   Runtime rt;
@@ -177,7 +177,8 @@ void BM_CarStepWheelColliders(benchmark::State& state) {
   auto* body = car->AddComponent<Rigidbody>();
   body->SetMass(kCarMass);
   std::vector<WheelCollider*> wheels;
-  for (Vec3 p : {Vec3(-0.9f, -0.35f, 1.4f), Vec3(0.9f, -0.35f, 1.4f), Vec3(-0.9f, -0.35f, -1.4f), Vec3(0.9f, -0.35f, -1.4f)}) {
+  for (Vec3 p :
+       {Vec3(-0.9f, -0.35f, 1.4f), Vec3(0.9f, -0.35f, 1.4f), Vec3(-0.9f, -0.35f, -1.4f), Vec3(0.9f, -0.35f, -1.4f)}) {
     auto* o = GameObject::Create("Wheel");
     o->GetTransform()->SetParent(car->GetTransform(), false);
     o->GetTransform()->SetLocalPosition(p);

@@ -60,17 +60,21 @@ void BuildHud(Scene& scene) {
     y += 32;
   }
   for (int i = 0; i < 3; ++i) {
-    auto* track = Rect("Bar", canvas, Vec2(24, 260.0f + 20.0f * i), Vec2(200, 12))->GetGameObject()->AddComponent<Image>();
+    auto* track =
+        Rect("Bar", canvas, Vec2(24, 260.0f + 20.0f * i), Vec2(200, 12))->GetGameObject()->AddComponent<Image>();
     track->color = Color(0.3f, 0.27f, 0.24f, 1);
     track->cornerRadius = 6.0f;
-    auto* fill = Rect("Fill", track->GetGameObject(), Vec2(0, 0), Vec2(120, 12))->GetGameObject()->AddComponent<Image>();
+    auto* fill =
+        Rect("Fill", track->GetGameObject(), Vec2(0, 0), Vec2(120, 12))->GetGameObject()->AddComponent<Image>();
     fill->color = Color(0.93f, 0.55f, 0.2f, 1);
   }
   for (int i = 0; i < 10; ++i) {
-    auto* slot = Rect("Slot", canvas, Vec2(340.0f + 62.0f * i, 640), Vec2(56, 56))->GetGameObject()->AddComponent<Image>();
+    auto* slot =
+        Rect("Slot", canvas, Vec2(340.0f + 62.0f * i, 640), Vec2(56, 56))->GetGameObject()->AddComponent<Image>();
     slot->color = Color(0.1f, 0.1f, 0.1f, 0.6f);
     slot->cornerRadius = 6.0f;
-    auto* count = Rect("Count", slot->GetGameObject(), Vec2(30, 34), Vec2(24, 20))->GetGameObject()->AddComponent<Text>();
+    auto* count =
+        Rect("Count", slot->GetGameObject(), Vec2(30, 34), Vec2(24, 20))->GetGameObject()->AddComponent<Text>();
     count->text = std::to_string(i + 1);
     count->fontSize = 14.0f;
   }

@@ -41,7 +41,7 @@ class AudioSource final : public Component {
   float Volume() const { return volume_; }
   void SetVolume(float volume);  // 0..1
   float Pitch() const { return pitch_; }
-  void SetPitch(float pitch);    // playback speed factor, > 0
+  void SetPitch(float pitch);  // playback speed factor, > 0
   bool Loop() const { return loop_; }
   void SetLoop(bool loop) { loop_ = loop; }
   bool PlayOnAwake() const { return playOnAwake_; }

@@ -40,7 +40,7 @@ struct AudioSystem::Impl {
     bool loop = false;
     bool playing = false;
     bool paused = false;
-    double simTime = 0;    // playback position of a silent voice (s)
+    double simTime = 0;  // playback position of a silent voice (s)
     VoiceParams params;
   };
   struct Buffer {

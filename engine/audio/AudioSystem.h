@@ -44,10 +44,10 @@ class AudioSystem final : public RuntimeSystem {
   struct VoiceParams {
     float gain = 1;
     float pitch = 1;
-    bool spatial = false;       ///< positioned in the world rather than at the listener
-    Vec3 position{0};           ///< world position (m), when spatial
-    float minDistance = 1;      ///< full volume inside this distance (m)
-    float maxDistance = 500;    ///< no further attenuation beyond (m)
+    bool spatial = false;     ///< positioned in the world rather than at the listener
+    Vec3 position{0};         ///< world position (m), when spatial
+    float minDistance = 1;    ///< full volume inside this distance (m)
+    float maxDistance = 500;  ///< no further attenuation beyond (m)
   };
   VoiceId CreateVoice();
   void ReleaseVoice(VoiceId id);

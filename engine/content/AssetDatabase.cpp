@@ -51,7 +51,8 @@ const std::vector<RootCandidate>& ExecutableCandidates() {
     if (ec) return list;
     const fs::path dir = exe.parent_path();
     const fs::path pathFile = dir / "assets.path";
-    list.push_back({"named in " + pathFile.string(), ReadPathFile(pathFile), false, pathFile.string() + " (no such file)"});
+    list.push_back(
+        {"named in " + pathFile.string(), ReadPathFile(pathFile), false, pathFile.string() + " (no such file)"});
     list.push_back({"installed beside the executable", (dir.parent_path() / "share" / "rustwind").string()});
     list.push_back({"beside the executable", (dir.parent_path() / "assets").string()});
     return list;
@@ -72,9 +73,7 @@ std::vector<RootCandidate> RootCandidates(const std::string& appRoot) {
 
 bool Taken(const RootCandidate& c) { return !c.folder.empty() && (c.asked || IsFolder(c.folder)); }
 
-std::string Stem(std::string_view path) {
-  return fs::path(std::string(path)).stem().string();
-}
+std::string Stem(std::string_view path) { return fs::path(std::string(path)).stem().string(); }
 
 // Paths of objects and components for written references.
 class ContentFileWriter final : public ContentWriteContext {
@@ -356,7 +355,8 @@ bool AssetDatabase::RegisterScenes(SceneManager& scenes) {
       ok = ContentValue::ReadString(name, e["name"], reader) && ok;
     }
     if (!ok) continue;
-    if (!listed.insert(index).second) reader.Error("build index " + std::to_string(index) + " is listed twice; the last wins");
+    if (!listed.insert(index).second)
+      reader.Error("build index " + std::to_string(index) + " is listed twice; the last wins");
     scenes.Register(index, name, [this, file](Scene& scene) { InstantiateScene(file, scene); });
   }
   return true;

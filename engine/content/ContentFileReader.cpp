@@ -371,7 +371,8 @@ void* ContentFileReader::ResolveRef(std::string_view ref, const std::type_info& 
   return nullptr;
 }
 
-const void* ContentFileReader::LoadPlainAsset(std::string_view path, const std::type_info& type, PlainAssetLoader load) {
+const void* ContentFileReader::LoadPlainAsset(std::string_view path, const std::type_info& type,
+                                              PlainAssetLoader load) {
   const void* asset = db_.LoadPlainAsset(path, type, load);
   if (!asset) Error("missing asset \"" + std::string(path) + "\"");
   return asset;

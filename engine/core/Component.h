@@ -74,9 +74,9 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool started_ = false;
   bool startQueued_ = false;
-  bool inDispatch_ = false;    // listed in the runtime's update list
-  uint8_t noPhase_ = 0;        // phases this type does not override
-  int32_t pendingSlot_ = -1;   // index in the runtime's pending list, -1 once merged
+  bool inDispatch_ = false;   // listed in the runtime's update list
+  uint8_t noPhase_ = 0;       // phases this type does not override
+  int32_t pendingSlot_ = -1;  // index in the runtime's pending list, -1 once merged
   int32_t routineCount_ = 0;
   RoutineState* routines_ = nullptr;  // first of the routines this component hosts
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/Runtime.h"
 
 namespace Engine {
 
@@ -328,7 +328,8 @@ GameObject* InstantiateImpl(const GameObject* original, Transform* parent, const
     Transform* rt = root->GetTransform();
     if (parent) ObjectOps::SetParentRaw(rt, parent);
     if (position) rt->SetPositionAndRotation(*position, *rotation);
-    else if (!parent) rt->SetPositionAndRotation(original->GetTransform()->Position(), original->GetTransform()->Rotation());
+    else if (!parent)
+      rt->SetPositionAndRotation(original->GetTransform()->Position(), original->GetTransform()->Rotation());
   }
   ObjectOps::RefreshActive(root);
   return root;
@@ -355,7 +356,8 @@ std::vector<Component*> FindComponentsOfType(const std::type_info&, bool (*match
         if (match(c.get())) out.push_back(c.get());
     }
   if (options.sortByInstanceId)
-    std::sort(out.begin(), out.end(), [](Component* a, Component* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    std::sort(out.begin(), out.end(),
+              [](Component* a, Component* b) { return a->GetInstanceID() < b->GetInstanceID(); });
   return out;
 }
 

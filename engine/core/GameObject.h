@@ -162,7 +162,8 @@ std::vector<Component*> FindComponentsOfType(const std::type_info& type, bool (*
                                              FindOptions options);
 template <class T>
 std::vector<T*> FindObjectsOfType(FindOptions options = {}) {
-  auto raw = FindComponentsOfType(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, options);
+  auto raw = FindComponentsOfType(
+      typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, options);
   std::vector<T*> out;
   out.reserve(raw.size());
   for (Component* c : raw) out.push_back(dynamic_cast<T*>(c));

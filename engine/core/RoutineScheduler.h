@@ -26,7 +26,7 @@ class RoutineScheduler {
   void Step(const std::shared_ptr<RoutineState>& s);
   void Sweep();
   std::vector<std::shared_ptr<RoutineState>> routines_;
-  size_t finished_ = 0;   // done but still listed
+  size_t finished_ = 0;  // done but still listed
   bool dirty_ = false;
   bool walking_ = false;  // a resume walk goes by index: no sweep meanwhile
 };

@@ -100,9 +100,8 @@ void Runtime::UnregisterEnabled(Component* c) {
   }
   const int order = c->GetType().ExecutionOrder();
   const int32_t id = c->GetInstanceID();
-  auto it = std::lower_bound(dispatch_.begin(), dispatch_.end(), 0, [&](const Entry& e, int) {
-    return EntryLess(e.order, e.id, order, id);
-  });
+  auto it = std::lower_bound(dispatch_.begin(), dispatch_.end(), 0,
+                             [&](const Entry& e, int) { return EntryLess(e.order, e.id, order, id); });
   if (it != dispatch_.end() && it->component == c) {
     it->component = nullptr;
     ++dispatchHoles_;

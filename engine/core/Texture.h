@@ -42,8 +42,8 @@ struct Sprite {
   uint32_t extrude = 0;
   SpriteMeshType meshType = SpriteMeshType::Tight;
 
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vec2 pivot,
-                                        float pixelsPerUnit, uint32_t extrude, SpriteMeshType meshType);
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vec2 pivot, float pixelsPerUnit,
+                                        uint32_t extrude, SpriteMeshType meshType);
 };
 
 }  // namespace Engine

@@ -36,8 +36,8 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <unordered_map>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -147,10 +147,14 @@ class EnumTable {
 };
 
 template <class E>
-concept HasEnumNames = std::is_enum_v<E> && requires(E* p) { RwEnumNames(p); };
+concept HasEnumNames = std::is_enum_v<E> && requires(E* p) {
+  RwEnumNames(p);
+};
 
 template <class T>
-concept HasReflect = requires(FieldList<T>& f) { T::Reflect(f); };
+concept HasReflect = requires(FieldList<T>& f) {
+  T::Reflect(f);
+};
 
 // Reading and writing of the basic field values.
 namespace ContentValue {
@@ -648,13 +652,13 @@ struct FieldTraits<std::vector<E>> {
   }
 };
 
-#define RW_FIELD_KIND(T, K, READ, WRITE)                                                           \
-  template <>                                                                                       \
-  struct FieldTraits<T> {                                                                           \
-    static constexpr FieldKind kKind = FieldKind::K;                                                \
-    static void Copy(T& dst, const T& src, const RefRemap&) { dst = src; }                          \
-    static bool Read(T& dst, const nlohmann::json& v, ContentReadContext& ctx) { return READ; }     \
-    static nlohmann::json Write(const T& v, ContentWriteContext&) { return WRITE; }                 \
+#define RW_FIELD_KIND(T, K, READ, WRITE)                                                        \
+  template <>                                                                                   \
+  struct FieldTraits<T> {                                                                       \
+    static constexpr FieldKind kKind = FieldKind::K;                                            \
+    static void Copy(T& dst, const T& src, const RefRemap&) { dst = src; }                      \
+    static bool Read(T& dst, const nlohmann::json& v, ContentReadContext& ctx) { return READ; } \
+    static nlohmann::json Write(const T& v, ContentWriteContext&) { return WRITE; }             \
   };
 RW_FIELD_KIND(bool, Bool, ContentValue::ReadBool(dst, v, ctx), v)
 RW_FIELD_KIND(int, Int, ContentValue::ReadInteger(dst, v, ctx), v)
@@ -700,7 +704,9 @@ class TypeInfo {
 };
 
 template <class T>
-concept HasExecutionOrder = requires { T::kExecutionOrder; };
+concept HasExecutionOrder = requires {
+  T::kExecutionOrder;
+};
 
 template <class T>
 const TypeInfo& TypeInfo::Of(const char* name) {
@@ -725,19 +731,19 @@ const TypeInfo& TypeInfo::Of(const char* name) {
 
 // Put at the top of every component class body. Gives the type its TypeInfo
 // under its own name; `StaticType()` registers it on first use.
-#define RW_COMPONENT(T)                                                               \
- public:                                                                              \
+#define RW_COMPONENT(T)                                                                   \
+ public:                                                                                  \
   static const ::Engine::TypeInfo& StaticType() { return ::Engine::TypeInfo::Of<T>(#T); } \
-  const ::Engine::TypeInfo& GetType() const override { return StaticType(); }         \
-                                                                                      \
+  const ::Engine::TypeInfo& GetType() const override { return StaticType(); }             \
+                                                                                          \
  private:
 
 // Put once next to an enumeration, at namespace scope, to read and write it by
 // name in content:  RW_ENUM_NAMES(WheelType, Front, Rear, Full)
 // Each listed value is written by its name; unknown names are content errors.
-#define RW_ENUM_NAMES(E, ...)                                                           \
-  [[maybe_unused]] inline const ::Engine::EnumTable<E>& RwEnumNames(E*) {              \
-    using enum E;                                                                       \
-    static const ::Engine::EnumTable<E> table(#E, #__VA_ARGS__, {__VA_ARGS__});         \
-    return table;                                                                       \
+#define RW_ENUM_NAMES(E, ...)                                                   \
+  [[maybe_unused]] inline const ::Engine::EnumTable<E>& RwEnumNames(E*) {       \
+    using enum E;                                                               \
+    static const ::Engine::EnumTable<E> table(#E, #__VA_ARGS__, {__VA_ARGS__}); \
+    return table;                                                               \
   }

@@ -1,9 +1,9 @@
 #include "engine/devtools/DevOverlay.h"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <cstring>
 #include <string>
@@ -41,7 +41,8 @@ void FieldEditor(const FieldInfo& f, void* owner) {
     case FieldKind::Vec2: ImGui::DragFloat2(name, static_cast<float*>(a), 0.01f); break;
     case FieldKind::Vec3: ImGui::DragFloat3(name, static_cast<float*>(a), 0.01f); break;
     case FieldKind::Vec4:
-      if (f.Name().find("olor") != std::string::npos) ImGui::ColorEdit4(name, static_cast<float*>(a), ImGuiColorEditFlags_Float | ImGuiColorEditFlags_HDR);
+      if (f.Name().find("olor") != std::string::npos)
+        ImGui::ColorEdit4(name, static_cast<float*>(a), ImGuiColorEditFlags_Float | ImGuiColorEditFlags_HDR);
       else ImGui::DragFloat4(name, static_cast<float*>(a), 0.01f);
       break;
     case FieldKind::Quat: {
@@ -69,7 +70,9 @@ void FieldEditor(const FieldInfo& f, void* owner) {
           ImGui::Text("[%d] %s", static_cast<int>(i), m.name.c_str());
           ImGui::ColorEdit4("_BaseColor", &m.color.r, ImGuiColorEditFlags_Float);
           ImGui::Checkbox("_EMISSION", &m.emission);
-          if (m.emission) ImGui::ColorEdit4("_EmissionColor", &m.emissionColor.r, ImGuiColorEditFlags_Float | ImGuiColorEditFlags_HDR);
+          if (m.emission)
+            ImGui::ColorEdit4("_EmissionColor", &m.emissionColor.r,
+                              ImGuiColorEditFlags_Float | ImGuiColorEditFlags_HDR);
           ImGui::SliderFloat("smoothness", &m.smoothness, 0.0f, 1.0f);
           ImGui::PopID();
         }

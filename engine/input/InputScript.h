@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Math.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 

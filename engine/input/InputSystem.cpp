@@ -43,8 +43,7 @@ void InputSystem::Queue(QueuedEvent e) {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   queue_.push_back(e);
 }
@@ -204,14 +203,9 @@ bool InputSystem::Apply(const QueuedEvent& e) {
       mouseDelta_ += e.hasRelative ? e.relative : e.value - mousePosition_;
       mousePosition_ = e.value;
       return true;
-    case EventType::MoveBy:
-      mouseDelta_ += e.value;
-      return true;
-    case EventType::Scroll:
-      scroll_ += e.value;
-      return true;
-    default:
-      return ApplyTouch(e);
+    case EventType::MoveBy: mouseDelta_ += e.value; return true;
+    case EventType::Scroll: scroll_ += e.value; return true;
+    default: return ApplyTouch(e);
   }
 }
 
@@ -263,8 +257,7 @@ bool InputSystem::ApplyTouch(const QueuedEvent& e) {
       }
       t->touch.phase = e.type == EventType::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -272,7 +265,8 @@ bool InputSystem::ApplyTouch(const QueuedEvent& e) {
 
 void InputSystem::UpdateAxes(float dt) {
   for (KeyAxis& a : keyAxes_) {
-    const float raw = static_cast<float>((Key(a.positive) || Key(a.altPositive)) - (Key(a.negative) || Key(a.altNegative)));
+    const float raw =
+        static_cast<float>((Key(a.positive) || Key(a.altPositive)) - (Key(a.negative) || Key(a.altNegative)));
     if (raw != 0) {
       // Reversing snaps through zero instead of gliding back across it.
       if (a.value != 0 && Sign(a.value) != raw) a.value = 0;
@@ -295,9 +289,9 @@ Vec2 InputSystem::StickWithDeadZone(int stick) const {
 float InputSystem::Axis(std::string_view name, bool raw) const {
   for (const KeyAxis& a : keyAxes_) {
     if (name != a.name) continue;
-    const float keys = raw ? static_cast<float>((Key(a.positive) || Key(a.altPositive)) -
-                                                (Key(a.negative) || Key(a.altNegative)))
-                           : a.value;
+    const float keys =
+        raw ? static_cast<float>((Key(a.positive) || Key(a.altPositive)) - (Key(a.negative) || Key(a.altNegative)))
+            : a.value;
     return Math::Clamp(keys + StickWithDeadZone(0)[a.stickAxis], -1, 1);
   }
   const int look = name == "Mouse X" ? 0 : (name == "Mouse Y" ? 1 : -1);

@@ -15,8 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/core/Math.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 

@@ -195,18 +195,14 @@ void InputSystem::ProcessSdlEvent(const SDL_Event& e) {
       const Vec2 pos(e.tfinger.x * static_cast<float>(screenW_), (1.0f - e.tfinger.y) * static_cast<float>(screenH_));
       const uint64_t key = static_cast<uint64_t>(e.tfinger.fingerId) ^
                            (static_cast<uint64_t>(e.tfinger.touchId) * 0x9E3779B97F4A7C15ull);
-      const EventType type = e.type == SDL_FINGERDOWN   ? EventType::TouchDown
+      const EventType type = e.type == SDL_FINGERDOWN ? EventType::TouchDown
                              : e.type == SDL_FINGERUP ? EventType::TouchUp
                                                       : EventType::TouchMove;
       Queue({type, false, 0, FingerSource::Device, static_cast<int64_t>(key), pos});
       break;
     }
-    case SDL_CONTROLLERDEVICEADDED:
-      HandleControllerAdded(e.cdevice.which);
-      break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      HandleControllerRemoved(e.cdevice.which);
-      break;
+    case SDL_CONTROLLERDEVICEADDED: HandleControllerAdded(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: HandleControllerRemoved(e.cdevice.which); break;
     case SDL_CONTROLLERAXISMOTION: {
       const float v = StickValue(e.caxis.value);
       switch (e.caxis.axis) {
@@ -238,8 +234,7 @@ void InputSystem::ProcessSdlEvent(const SDL_Event& e) {
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -7,9 +7,15 @@ class BoxCollider final : public Collider {
   RW_COMPONENT(BoxCollider)
  public:
   Vec3 Center() const { return center_; }
-  void SetCenter(const Vec3& c) { center_ = c; ShapeChanged(); }
+  void SetCenter(const Vec3& c) {
+    center_ = c;
+    ShapeChanged();
+  }
   Vec3 Size() const { return size_; }  ///< edge lengths (m)
-  void SetSize(const Vec3& s) { size_ = s; ShapeChanged(); }
+  void SetSize(const Vec3& s) {
+    size_ = s;
+    ShapeChanged();
+  }
 
   ColliderShape Shape() const override {
     ColliderShape s;

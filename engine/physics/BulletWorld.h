@@ -34,26 +34,26 @@ struct PairState;
 
 struct ColliderState {
   Collider* collider = nullptr;
-  BodyState* body = nullptr;                  // owner; null for a static collider
-  std::unique_ptr<btCollisionShape> shape;    // user pointer: this state
+  BodyState* body = nullptr;                // owner; null for a static collider
+  std::unique_ptr<btCollisionShape> shape;  // user pointer: this state
   std::unique_ptr<btStridingMeshInterface> mesh;
   std::vector<btScalar> meshVertices;
   std::vector<int> meshIndices;
   std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
   bool inCompound = false;
-  bool dirty = true;        // owner and shape to be worked out again
-  bool shapeDirty = true;   // shape to be rebuilt
-  bool trigger = false;     // as built
+  bool dirty = true;       // owner and shape to be worked out again
+  bool shapeDirty = true;  // shape to be rebuilt
+  bool trigger = false;    // as built
   uint32_t version = 0xffffffffu;
   Vec3 builtScale{1.0f};
   btTransform local = btTransform::getIdentity();  // in the owner body's centre-of-mass frame
-  Vec3 relPos{0.0f};        // collider object relative to the body object
+  Vec3 relPos{0.0f};                               // collider object relative to the body object
   Quat relRot{1, 0, 0, 0};
   Vec3 scaledCenter{0.0f};  // shape centre in the collider object's frame, scale applied
   btQuaternion axisRot = btQuaternion::getIdentity();
   float volume = 0;
-  size_t index = 0;        // in WorldImpl::colliders
-  size_t dirtyIndex = 0;   // in WorldImpl::dirtyColliders while dirty
+  size_t index = 0;               // in WorldImpl::colliders
+  size_t dirtyIndex = 0;          // in WorldImpl::dirtyColliders while dirty
   std::vector<PairState*> pairs;  // reported pairs this collider is part of
 };
 
@@ -90,11 +90,11 @@ struct PairState {
   uint32_t stamp = 0;
   bool touching = false;  // reported as entered
   bool trigger = false;
-  bool quiet = false;   // touching and both sides at rest this step: no report
+  bool quiet = false;                  // touching and both sides at rest this step: no report
   std::vector<ContactPoint> contacts;  // from a's side
   Vec3 relativeVelocity{0.0f};         // b's velocity minus a's
   uint64_t key = 0;
-  size_t slotA = 0, slotB = 0;         // in a->pairs and b->pairs
+  size_t slotA = 0, slotB = 0;  // in a->pairs and b->pairs
 };
 
 class Dispatcher;

@@ -7,13 +7,25 @@ class CapsuleCollider final : public Collider {
   RW_COMPONENT(CapsuleCollider)
  public:
   Vec3 Center() const { return center_; }
-  void SetCenter(const Vec3& c) { center_ = c; ShapeChanged(); }
+  void SetCenter(const Vec3& c) {
+    center_ = c;
+    ShapeChanged();
+  }
   float Radius() const { return radius_; }  ///< (m)
-  void SetRadius(float r) { radius_ = r; ShapeChanged(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    ShapeChanged();
+  }
   float Height() const { return height_; }  ///< end to end, caps included (m)
-  void SetHeight(float h) { height_ = h; ShapeChanged(); }
+  void SetHeight(float h) {
+    height_ = h;
+    ShapeChanged();
+  }
   int Direction() const { return direction_; }  ///< axis: 0 X, 1 Y, 2 Z
-  void SetDirection(int d) { direction_ = d; ShapeChanged(); }
+  void SetDirection(int d) {
+    direction_ = d;
+    ShapeChanged();
+  }
 
   ColliderShape Shape() const override {
     ColliderShape s;

@@ -9,7 +9,10 @@ class MeshCollider final : public Collider {
   RW_COMPONENT(MeshCollider)
  public:
   bool Convex() const { return convex_; }
-  void SetConvex(bool c) { convex_ = c; ShapeChanged(); }
+  void SetConvex(bool c) {
+    convex_ = c;
+    ShapeChanged();
+  }
   // Vertices in the object's local space; three indices per triangle.
   void SetMesh(std::vector<Vec3> vertices, std::vector<int> triangles) {
     vertices_ = std::move(vertices);

@@ -45,9 +45,9 @@ enum RigidbodyConstraints : uint32_t {
 };
 
 struct RaycastHit {
-  Vec3 point{0.0f};       ///< world hit point (m)
-  Vec3 normal{0.0f};      ///< surface normal at the hit, unit length
-  float distance = 0;     ///< from the ray origin (m)
+  Vec3 point{0.0f};    ///< world hit point (m)
+  Vec3 normal{0.0f};   ///< surface normal at the hit, unit length
+  float distance = 0;  ///< from the ray origin (m)
   Ref<Collider> collider;
   Ref<Rigidbody> rigidbody;  ///< the body the collider belongs to, empty when static
   Ref<Transform> transform;  ///< the body's transform, or the collider's when static
@@ -55,17 +55,17 @@ struct RaycastHit {
 
 struct ContactPoint {
   Vec3 point{0.0f};
-  Vec3 normal{0.0f};    ///< points from the other collider toward this one
-  float separation = 0; ///< negative while penetrating (m)
+  Vec3 normal{0.0f};     ///< points from the other collider toward this one
+  float separation = 0;  ///< negative while penetrating (m)
   Ref<Collider> thisCollider;
   Ref<Collider> otherCollider;
 };
 
 // What a collision report tells about the other side.
 struct Collision {
-  Ref<Collider> collider;    ///< the other collider
-  Ref<Rigidbody> rigidbody;  ///< its body, empty when static
-  Ref<Transform> transform;  ///< its body's transform, or its own when static
+  Ref<Collider> collider;       ///< the other collider
+  Ref<Rigidbody> rigidbody;     ///< its body, empty when static
+  Ref<Transform> transform;     ///< its body's transform, or its own when static
   Vec3 relativeVelocity{0.0f};  ///< other's velocity minus this side's, before the step that made contact (m/s)
   std::vector<ContactPoint> contacts;
   GameObject* Object() const;

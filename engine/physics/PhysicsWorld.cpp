@@ -253,7 +253,8 @@ void WorldImpl::ApplyBodySettings(BodyState* b) {
   btRigidBody* body = b->body.get();
   const bool inWorld = body->isInWorld();
   if (inWorld) world->removeRigidBody(body);
-  int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags =
+      body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (rb->IsKinematic()) {
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body->setCollisionFlags(flags);
@@ -284,10 +285,8 @@ void WorldImpl::ApplyBodySettings(BodyState* b) {
                                   (cons & kFreezePositionZ) ? 0 : 1));
   body->setAngularFactor(btVector3((cons & kFreezeRotationX) ? 0 : 1, (cons & kFreezeRotationY) ? 0 : 1,
                                    (cons & kFreezeRotationZ) ? 0 : 1));
-  if (rb->IsKinematic())
-    world->addRigidBody(body, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
-  else
-    world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  if (rb->IsKinematic()) world->addRigidBody(body, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+  else world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   if (rb->UseGravity()) {
     body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     body->setGravity(world->getGravity());
@@ -364,7 +363,8 @@ void WorldImpl::RemoveCollider(Collider* c, bool destroyed) {
     const uint32_t id = static_cast<uint32_t>(c->GetInstanceID());
     if (auto it = ignoredPartners.find(id); it != ignoredPartners.end()) {
       for (uint32_t other : it->second) {
-        ignoredPairs.erase(id < other ? (static_cast<uint64_t>(id) << 32) | other : (static_cast<uint64_t>(other) << 32) | id);
+        ignoredPairs.erase(id < other ? (static_cast<uint64_t>(id) << 32) | other
+                                      : (static_cast<uint64_t>(other) << 32) | id);
         if (auto o = ignoredPartners.find(other); o != ignoredPartners.end()) {
           std::erase(o->second, id);
           if (o->second.empty()) ignoredPartners.erase(o);
@@ -482,11 +482,12 @@ void WorldImpl::BuildShape(ColliderState* s) {
           }
           s->meshIndices.insert(s->meshIndices.end(), {a, b, e});
         }
-        if (dropped) Log::Warning("[MeshCollider] {}: {} triangles name missing vertices", c->GetGameObject()->Name(), dropped);
+        if (dropped)
+          Log::Warning("[MeshCollider] {}: {} triangles name missing vertices", c->GetGameObject()->Name(), dropped);
         if (s->meshIndices.empty()) break;
         auto array = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(s->meshIndices.size() / 3), s->meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
-            n, s->meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+            static_cast<int>(s->meshIndices.size() / 3), s->meshIndices.data(), 3 * static_cast<int>(sizeof(int)), n,
+            s->meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
         s->shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
         s->mesh = std::move(array);
       }
@@ -509,7 +510,7 @@ void WorldImpl::Detach(ColliderState* s) {
       b->compound->removeChildShape(s->shape.get());
       if (b->body->getBroadphaseHandle())
         world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
-                                                                              dispatcher.get());
+                                                                               dispatcher.get());
     }
     std::erase(b->colliders, s);
     MarkBodyDirty(b);
@@ -589,19 +590,22 @@ void WorldImpl::UpdateCompound(BodyState* b) {
   const Vec3 scale = bt->LossyScale();
   const Vec3 comScaled = com * scale;
   for (ColliderState* s : b->colliders) {
-    s->local = btTransform(ToBt(s->relRot), ToBt(s->relPos - comScaled)) * btTransform(s->axisRot, ToBt(s->scaledCenter));
+    s->local =
+        btTransform(ToBt(s->relRot), ToBt(s->relPos - comScaled)) * btTransform(s->axisRot, ToBt(s->scaledCenter));
     if (!s->trigger && s->shape) cs->addChildShape(s->local, s->shape.get());
   }
   cs->recalculateLocalAabb();
   // Keep the object where it is while the centre of mass moves under it.
-  const btTransform objectPose = b->body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-(b->com * scale)));
+  const btTransform objectPose =
+      b->body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-(b->com * scale)));
   b->com = com;
   const btTransform pose = objectPose * btTransform(btQuaternion::getIdentity(), ToBt(comScaled));
   b->body->setWorldTransform(pose);
   b->body->setInterpolationWorldTransform(pose);
   b->prevPose = b->curPose = pose;
   if (b->body->getBroadphaseHandle())
-    world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher.get());
+    world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
+                                                                           dispatcher.get());
   ApplyBodySettings(b);  // inertia follows the new shape
   for (ColliderState* s : b->colliders)
     if (s->object) PlaceOwnObject(s);
@@ -620,8 +624,8 @@ void WorldImpl::Flush() {
       BodyState* owner = nullptr;
       for (GameObject* o = c->GetGameObject(); o && !owner; o = o->ParentObject())
         if (auto* rb = o->GetComponent<Rigidbody>()) owner = rb->StateInternal();
-      const bool scaleChanged = glm::any(glm::greaterThan(
-          glm::abs(glm::abs(c->GetTransform()->LossyScale()) - s->builtScale), Vec3(1e-5f)));
+      const bool scaleChanged =
+          glm::any(glm::greaterThan(glm::abs(glm::abs(c->GetTransform()->LossyScale()) - s->builtScale), Vec3(1e-5f)));
       const bool rebuild = s->shapeDirty || scaleChanged || !s->shape;
       if (owner == s->body && !rebuild && c->IsTrigger() == s->trigger && (s->object || s->inCompound)) continue;
       Detach(s);
@@ -665,7 +669,8 @@ namespace {
 btTransform MoveTarget(const WorldImpl& w, const BodyState* b, const btTransform& current) {
   const btVector3 scaledCom = ToBt(b->com * BodyTransform(b)->LossyScale());
   const btQuaternion q = b->hasMoveRotation ? ToBt(b->moveRotation) : current.getRotation();
-  const btVector3 p = b->hasMovePosition ? w.ToLocal(b->movePosition) : current.getOrigin() - current.getBasis() * scaledCom;
+  const btVector3 p =
+      b->hasMovePosition ? w.ToLocal(b->movePosition) : current.getOrigin() - current.getBasis() * scaledCom;
   return btTransform(q, p) * btTransform(btQuaternion::getIdentity(), scaledCom);
 }
 }  // namespace
@@ -751,8 +756,9 @@ void WorldImpl::ShiftOrigin(const Vec3& newOrigin) {
   for (auto& sp : colliders) {
     ColliderState* c = sp.get();
     if (!c->object) continue;
-    const btTransform t = c->body ? c->body->body->getWorldTransform() * c->local
-                                  : LocalPose(c->collider->GetTransform()) * btTransform(c->axisRot, ToBt(c->scaledCenter));
+    const btTransform t = c->body
+                              ? c->body->body->getWorldTransform() * c->local
+                              : LocalPose(c->collider->GetTransform()) * btTransform(c->axisRot, ToBt(c->scaledCenter));
     c->object->setWorldTransform(t);
     c->object->setInterpolationWorldTransform(t);
   }
@@ -833,7 +839,8 @@ void WorldImpl::SyncTransforms(float dt) {
           const Vec3 p = t->Position();
           Quat q = t->Rotation();
           btVector3 lp = ToLocal(p);
-          if (glm::length(p - b->shownPosition) < 1e-6f) lp = current.getOrigin() - current.getBasis() * ToBt(scaledCom);
+          if (glm::length(p - b->shownPosition) < 1e-6f)
+            lp = current.getOrigin() - current.getBasis() * ToBt(scaledCom);
           if (std::abs(glm::dot(q, b->shownRotation)) > 0.99999994f) q = ToGlm(current.getRotation());
           pose = btTransform(ToBt(glm::normalize(q)), lp) * btTransform(btQuaternion::getIdentity(), ToBt(scaledCom));
         }
@@ -967,7 +974,7 @@ void WorldImpl::Interpolate(float alpha) {
   for (auto& bp : bodies) {
     BodyState* b = bp.get();
     if (b->rb->IsKinematic() || b->rb->Interpolation() == RigidbodyInterpolation::None) continue;
-    if (BodyTransform(b)->Version() != b->writtenVersion) continue;  // set from outside: a teleport at the next step
+    if (BodyTransform(b)->Version() != b->writtenVersion) continue;   // set from outside: a teleport at the next step
     if (!b->body->isActive() && b->prevPose == b->curPose) continue;  // at rest, already shown where it lies
     btTransform pose;
     pose.setOrigin(b->prevPose.getOrigin().lerp(b->curPose.getOrigin(), alpha));
@@ -1268,7 +1275,8 @@ struct RayVisitor final : btBroadphaseRayCallback {
   btCollisionWorld::RayResultCallback& cb;
 };
 
-void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& cb) {
   RayVisitor visitor(from, to, cb);
   world.getBroadphase()->rayTest(from, to, visitor);
 }
@@ -1286,8 +1294,7 @@ bool WheelRay(WorldImpl& w, const btVector3& from, const btVector3& to, const Bo
       const BodyState* owner = WorldImpl::OwnerOf(o);
       if (owner == self && self) return false;
       // Bodies riding inside the car (the seated player, cargo) are not road.
-      if (self && owner && owner->rb && self->rb &&
-          owner->rb->GetTransform()->IsChildOf(self->rb->GetTransform()))
+      if (self && owner && owner->rb && self->rb && owner->rb->GetTransform()->IsChildOf(self->rb->GetTransform()))
         return false;
       return true;
     }
@@ -1350,7 +1357,8 @@ bool ColliderPasses(const WorldImpl& w, const ColliderState* s, uint32_t mask, Q
   return true;
 }
 
-RaycastHit MakeHit(const WorldImpl& w, ColliderState* s, const btVector3& point, const btVector3& normal, float distance) {
+RaycastHit MakeHit(const WorldImpl& w, ColliderState* s, const btVector3& point, const btVector3& normal,
+                   float distance) {
   RaycastHit h;
   h.point = w.ToWorld(point);
   h.normal = glm::normalize(ToGlm(normal));
@@ -1366,7 +1374,8 @@ RaycastHit MakeHit(const WorldImpl& w, ColliderState* s, const btVector3& point,
 }
 
 struct QueryRay final : btCollisionWorld::RayResultCallback {
-  QueryRay(WorldImpl& w, uint32_t m, QueryTriggerInteraction q, bool all) : world(w), mask(m), triggers(q), collectAll(all) {
+  QueryRay(WorldImpl& w, uint32_t m, QueryTriggerInteraction q, bool all)
+      : world(w), mask(m), triggers(q), collectAll(all) {
     m_flags |= kRayFlags;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -1377,7 +1386,8 @@ struct QueryRay final : btCollisionWorld::RayResultCallback {
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-    ColliderState* s = WorldImpl::ColliderAt(r.m_collisionObject, r.m_collisionObject->getUserIndex() == kKindBody ? child : 0);
+    ColliderState* s =
+        WorldImpl::ColliderAt(r.m_collisionObject, r.m_collisionObject->getUserIndex() == kKindBody ? child : 0);
     if (!ColliderPasses(world, s, mask, triggers)) return m_closestHitFraction;
     const btVector3 normal =
         normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -1444,7 +1454,8 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
   std::vector<Collider*> found;
 };
 
-std::vector<Collider*> Overlap(btCollisionShape& shape, const btTransform& pose, uint32_t mask, QueryTriggerInteraction q) {
+std::vector<Collider*> Overlap(btCollisionShape& shape, const btTransform& pose, uint32_t mask,
+                               QueryTriggerInteraction q) {
   WorldImpl& w = QueryWorld();
   btCollisionObject probe;
   probe.setCollisionShape(&shape);

@@ -107,7 +107,8 @@ Vec3 Rigidbody::WorldCenterOfMass() const {
 Vec3 Rigidbody::Position() const {
   if (!state_) return GetTransform()->Position();
   const btTransform& t = state_->body->getWorldTransform();
-  return PhysicsWorld::Get().Impl().ToWorld(t.getOrigin() - t.getBasis() * ToBt(state_->com * GetTransform()->LossyScale()));
+  return PhysicsWorld::Get().Impl().ToWorld(t.getOrigin() -
+                                            t.getBasis() * ToBt(state_->com * GetTransform()->LossyScale()));
 }
 
 Quat Rigidbody::Rotation() const {
@@ -149,9 +150,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   b->activate(true);
 }
 
-void Rigidbody::AddRelativeForce(const Vec3& localForce, ForceMode mode) {
-  AddForce(Rotation() * localForce, mode);
-}
+void Rigidbody::AddRelativeForce(const Vec3& localForce, ForceMode mode) { AddForce(Rotation() * localForce, mode); }
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
   if (!state_ || isKinematic_) return;
@@ -163,9 +162,7 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     case ForceMode::Force: b->applyTorque(t); break;
     case ForceMode::Acceleration: b->applyTorque(invI.inverse() * t); break;
     case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
-    case ForceMode::VelocityChange:
-      b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
-      break;
+    case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor()); break;
   }
   b->activate(true);
 }
@@ -191,7 +188,8 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
 Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
   if (!state_) return Vec3(0.0f);
   const btRigidBody* b = state_->body.get();
-  return ToGlm(b->getVelocityInLocalPoint(PhysicsWorld::Get().Impl().ToLocal(worldPoint) - b->getWorldTransform().getOrigin()));
+  return ToGlm(
+      b->getVelocityInLocalPoint(PhysicsWorld::Get().Impl().ToLocal(worldPoint) - b->getWorldTransform().getOrigin()));
 }
 
 void Rigidbody::Sleep() {

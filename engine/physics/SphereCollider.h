@@ -7,9 +7,15 @@ class SphereCollider final : public Collider {
   RW_COMPONENT(SphereCollider)
  public:
   Vec3 Center() const { return center_; }
-  void SetCenter(const Vec3& c) { center_ = c; ShapeChanged(); }
+  void SetCenter(const Vec3& c) {
+    center_ = c;
+    ShapeChanged();
+  }
   float Radius() const { return radius_; }  ///< (m), scaled by the largest axis of the object's scale
-  void SetRadius(float r) { radius_ = r; ShapeChanged(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    ShapeChanged();
+  }
 
   ColliderShape Shape() const override {
     ColliderShape s;

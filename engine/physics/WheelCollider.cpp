@@ -131,8 +131,7 @@ void WheelCollider::StepSuspensionInternal(float dt) {
   BodyState* ground = WorldImpl::OwnerOf(ray.object);
   if (ground && !ground->rb->IsKinematic())
     groundVelocity = ToGlm(ground->body->getVelocityInLocalPoint(ray.point - ground->body->getCenterOfMassPosition()));
-  else if (ground)
-    groundVelocity = ToGlm(ground->body->getLinearVelocity());
+  else if (ground) groundVelocity = ToGlm(ground->body->getLinearVelocity());
   const Vec3 bodyVelocity = ToGlm(body->getVelocityInLocalPoint(ray.point - body->getCenterOfMassPosition()));
   const float compressionSpeed = -glm::dot(bodyVelocity - groundVelocity, up);
 
@@ -171,7 +170,8 @@ void WheelCollider::StepTyresInternal(float dt) {
   if (!body->isActive() && motorTorque_ == 0) return;
 
   // Wheel spin from the motor, slowed by its own damping (implicit, so any rate is stable).
-  float omega = (angularVelocity_ + motorTorque_ * dt / inertia) / (1 + std::max(wheelDampingRate_, 0.0f) * dt / inertia);
+  float omega =
+      (angularVelocity_ + motorTorque_ * dt / inertia) / (1 + std::max(wheelDampingRate_, 0.0f) * dt / inertia);
   // The brake takes spin away, at most down to standing still.
   const float brakeDelta = brakeTorque_ * dt / inertia;
   const bool locked = brakeDelta > 0 && std::abs(omega) <= brakeDelta;
@@ -195,7 +195,8 @@ void WheelCollider::StepTyresInternal(float dt) {
     BodyState* ground = nullptr;
     if (Collider* c = hit_.collider.Get())
       if (c->StateInternal()) ground = c->StateInternal()->body;
-    if (ground) groundVelocity = ToGlm(ground->body->getVelocityInLocalPoint(contact - ground->body->getCenterOfMassPosition()));
+    if (ground)
+      groundVelocity = ToGlm(ground->body->getVelocityInLocalPoint(contact - ground->body->getCenterOfMassPosition()));
     // Slip is measured where the tyre force acts, so the force never feeds the body's roll.
     const Vec3 v = ToGlm(body->getVelocityInLocalPoint(hub - body->getCenterOfMassPosition())) - groundVelocity;
     const float vLong = glm::dot(v, fwd);

@@ -14,9 +14,9 @@
 namespace Engine {
 
 struct JointSpring {
-  float spring = 35000;        ///< stiffness (N/m)
-  float damper = 4500;         ///< damping (N·s/m)
-  float targetPosition = 0.5f; ///< spring neutral point along the travel: 0 fully extended, 1 fully compressed
+  float spring = 35000;         ///< stiffness (N/m)
+  float damper = 4500;          ///< damping (N·s/m)
+  float targetPosition = 0.5f;  ///< spring neutral point along the travel: 0 fully extended, 1 fully compressed
   static void Reflect(FieldList<JointSpring>& f) {
     f.Add("spring", &JointSpring::spring);
     f.Add("damper", &JointSpring::damper);
@@ -45,13 +45,13 @@ struct WheelFrictionCurve {
 };
 
 struct WheelHit {
-  Vec3 point{0.0f};          ///< contact on the ground
-  Vec3 normal{0.0f};         ///< ground normal
-  Vec3 forwardDir{0.0f};     ///< rolling direction on the ground
-  Vec3 sidewaysDir{0.0f};    ///< right of the rolling direction
-  float force = 0;           ///< suspension force, the wheel's load (N)
-  float forwardSlip = 0;     ///< (wheel speed - ground speed) / ground speed
-  float sidewaysSlip = 0;    ///< sideways speed / rolling speed
+  Vec3 point{0.0f};        ///< contact on the ground
+  Vec3 normal{0.0f};       ///< ground normal
+  Vec3 forwardDir{0.0f};   ///< rolling direction on the ground
+  Vec3 sidewaysDir{0.0f};  ///< right of the rolling direction
+  float force = 0;         ///< suspension force, the wheel's load (N)
+  float forwardSlip = 0;   ///< (wheel speed - ground speed) / ground speed
+  float sidewaysSlip = 0;  ///< sideways speed / rolling speed
   Ref<Collider> collider;
 };
 
@@ -134,7 +134,7 @@ class WheelCollider final : public Component {
   float spinAngle_ = 0;        ///< degrees
   float extension_ = -1;       ///< -1 until the first step
   float lastCompression_ = 0;
-  float treadLong_ = 0;        ///< tread deflection while it sticks near standstill (m)
+  float treadLong_ = 0;  ///< tread deflection while it sticks near standstill (m)
   float treadLat_ = 0;
   float restBrakeTorque_ = 0;  ///< brake torque of the last awake step
   bool grounded_ = false;

@@ -39,12 +39,13 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   const Vec4 clip = ProjectionMatrix() * view;
   const float w = std::abs(clip.w) < 1e-6f ? 1e-6f : clip.w;
   const Vec2 ndc(clip.x / w, clip.y / w);
-  return Vec3((ndc.x * 0.5f + 0.5f) * static_cast<float>(g_screen.x), (ndc.y * 0.5f + 0.5f) * static_cast<float>(g_screen.y),
-              view.z);
+  return Vec3((ndc.x * 0.5f + 0.5f) * static_cast<float>(g_screen.x),
+              (ndc.y * 0.5f + 0.5f) * static_cast<float>(g_screen.y), view.z);
 }
 
 Ray Camera::ScreenPointToRay(const Vec2& pixel) const {
-  const Vec2 ndc(pixel.x / static_cast<float>(g_screen.x) * 2.0f - 1.0f, pixel.y / static_cast<float>(g_screen.y) * 2.0f - 1.0f);
+  const Vec2 ndc(pixel.x / static_cast<float>(g_screen.x) * 2.0f - 1.0f,
+                 pixel.y / static_cast<float>(g_screen.y) * 2.0f - 1.0f);
   const Mat4 inv = glm::inverse(ProjectionMatrix() * RotationViewMatrix());
   Vec4 a = inv * Vec4(ndc, -1.0f, 1.0f), b = inv * Vec4(ndc, 1.0f, 1.0f);
   a /= a.w;

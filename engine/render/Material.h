@@ -42,12 +42,12 @@ class Material {
   explicit Material(std::string name, const Color& baseColor = Color(1.0f)) : name(std::move(name)), color(baseColor) {}
 
   std::string name = "Default";
-  Color color{1.0f};               ///< "_BaseColor"
-  Color emissionColor{0, 0, 0, 1};  ///< "_EmissionColor", may exceed 1 for glow
-  bool emission = false;            ///< keyword "_EMISSION"
-  float smoothness = 0.3f;          ///< specular highlight strength, 0..1
-  std::vector<NamedColor> colors;   ///< other colour properties
-  std::vector<NamedFloat> floats;   ///< float properties ("_OutlineWidth")
+  Color color{1.0f};                  ///< "_BaseColor"
+  Color emissionColor{0, 0, 0, 1};    ///< "_EmissionColor", may exceed 1 for glow
+  bool emission = false;              ///< keyword "_EMISSION"
+  float smoothness = 0.3f;            ///< specular highlight strength, 0..1
+  std::vector<NamedColor> colors;     ///< other colour properties
+  std::vector<NamedFloat> floats;     ///< float properties ("_OutlineWidth")
   std::vector<std::string> keywords;  ///< other enabled keywords
 
   static void Reflect(FieldList<Material>& f) {
@@ -75,8 +75,6 @@ class Material {
   void EnableKeyword(std::string_view keyword);
   void DisableKeyword(std::string_view keyword);
   bool IsKeywordEnabled(std::string_view keyword) const;
-
 };
 
 }  // namespace Engine
-

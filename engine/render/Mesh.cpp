@@ -57,8 +57,9 @@ void Revolve(Mesh& m, const std::vector<Vec2>& profile, int segments, bool flat,
     const float a = 2.0f * Math::kPi * static_cast<float>(s) / static_cast<float>(segments);
     const Vec3 p(std::cos(a) * profile[static_cast<size_t>(r)].x, profile[static_cast<size_t>(r)].y,
                  std::sin(a) * profile[static_cast<size_t>(r)].x);
-    return V(p, normalAt(p), Vec2(static_cast<float>(s) / static_cast<float>(segments),
-                                  static_cast<float>(r) / static_cast<float>(rows - 1)));
+    return V(p, normalAt(p),
+             Vec2(static_cast<float>(s) / static_cast<float>(segments),
+                  static_cast<float>(r) / static_cast<float>(rows - 1)));
   };
   for (int r = 0; r + 1 < rows; ++r)
     for (int s = 0; s < segments; ++s) {
@@ -171,7 +172,8 @@ std::shared_ptr<Mesh> Mesh::Cone(float radius, float height, int segments) {
   for (int s = 0; s < segments; ++s) {
     const float a0 = 2.0f * Math::kPi * static_cast<float>(s) / static_cast<float>(segments);
     const float a1 = 2.0f * Math::kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
-    const Vec3 p0(std::cos(a0) * radius, -h, std::sin(a0) * radius), p1(std::cos(a1) * radius, -h, std::sin(a1) * radius);
+    const Vec3 p0(std::cos(a0) * radius, -h, std::sin(a0) * radius),
+        p1(std::cos(a1) * radius, -h, std::sin(a1) * radius);
     const Vec3 apex(0, h, 0);
     const Vec3 out = glm::normalize(Vec3((p0 + p1).x, radius * radius / height, (p0 + p1).z));
     AddTriangle(*m, V(apex, out, Vec2(0.5f, 1)), V(p0, out, Vec2(0, 0)), V(p1, out, Vec2(1, 0)), true, out);
@@ -210,7 +212,8 @@ std::shared_ptr<Mesh> Mesh::Plane(const Vec2& size, int subdivisions) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
       auto p = [&](int a, int b) {
-        const float u = static_cast<float>(a) / static_cast<float>(n), w = static_cast<float>(b) / static_cast<float>(n);
+        const float u = static_cast<float>(a) / static_cast<float>(n),
+                    w = static_cast<float>(b) / static_cast<float>(n);
         return V(Vec3((u - 0.5f) * size.x, 0, (w - 0.5f) * size.y), up, Vec2(u, w));
       };
       AddQuad(*m, p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j + 1), true, up);
@@ -328,8 +331,8 @@ std::shared_ptr<Mesh> Mesh::ParseObj(std::string_view text, std::string name) {
         hasNormal.push_back(n);
       }
       if (face.size() < 3) return bad("face with fewer than three corners");
-      const Vec3 fn = glm::normalize(glm::cross(face[1].position - face[0].position, face[2].position - face[0].position) +
-                                     Vec3(0, 1e-12f, 0));
+      const Vec3 fn = glm::normalize(
+          glm::cross(face[1].position - face[0].position, face[2].position - face[0].position) + Vec3(0, 1e-12f, 0));
       const auto base = static_cast<uint32_t>(m->vertices.size());
       for (size_t i = 0; i < face.size(); ++i) {
         if (!hasNormal[i]) face[i].normal = fn;

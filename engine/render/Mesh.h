@@ -45,7 +45,8 @@ class Mesh {
   static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 12, int rings = 4);
   // In the XZ plane facing +Y, with `subdivisions` cells per side.
   static std::shared_ptr<Mesh> Plane(const Vec2& size = Vec2(10.0f), int subdivisions = 1);
-  // Unit primitive shared by name ("Cube", "Sphere", "Cylinder", "Cone", "Capsule", "Plane", "Quad"); null when unknown.
+  // Unit primitive shared by name ("Cube", "Sphere", "Cylinder", "Cone", "Capsule", "Plane", "Quad"); null when
+  // unknown.
   static std::shared_ptr<Mesh> Primitive(std::string_view shape);
 
   // Wavefront OBJ (v, vn, vt, f, usemtl starts a sub-mesh). Returns null and logs on failure.

@@ -32,7 +32,8 @@ void Outline::Apply() {
 void Outline::OnEnable() { Apply(); }
 
 void Outline::OnDisable() {
-  for (MeshRenderer* r : GetGameObject()->GetComponentsInChildren<MeshRenderer>(true)) r->RemoveMaterialsNamed(kMaterialName);
+  for (MeshRenderer* r : GetGameObject()->GetComponentsInChildren<MeshRenderer>(true))
+    r->RemoveMaterialsNamed(kMaterialName);
 }
 
 }  // namespace Engine

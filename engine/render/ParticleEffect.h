@@ -58,19 +58,19 @@ class ParticleEffect : public Component {
   void SetupDust();
 
   int _burstCount = 0;
-  float _emissionRate = 10.0f;   ///< particles per second while playing
-  float _duration = 1.0f;        ///< seconds of emission when not looping
+  float _emissionRate = 10.0f;  ///< particles per second while playing
+  float _duration = 1.0f;       ///< seconds of emission when not looping
   bool _looping = true;
   bool _playOnAwake = true;
-  float _lifetime = 1.5f;        ///< seconds
-  float _speed = 1.0f;           ///< m/s along the emitter's forward axis
-  float _spread = 25.0f;         ///< cone half-angle (degrees)
-  float _startSize = 0.3f;       ///< m
+  float _lifetime = 1.5f;   ///< seconds
+  float _speed = 1.0f;      ///< m/s along the emitter's forward axis
+  float _spread = 25.0f;    ///< cone half-angle (degrees)
+  float _startSize = 0.3f;  ///< m
   float _endSize = 0.8f;
   Color _startColor{0.8f, 0.7f, 0.55f, 0.6f};
   Color _endColor{0.8f, 0.7f, 0.55f, 0.0f};
-  Vec3 _gravity{0, 0.2f, 0};     ///< m/s², added to every particle
-  bool _additive = false;        ///< glowing (flash) instead of blended (dust)
+  Vec3 _gravity{0, 0.2f, 0};  ///< m/s², added to every particle
+  bool _additive = false;     ///< glowing (flash) instead of blended (dust)
   int _maxParticles = 256;
 
  protected:

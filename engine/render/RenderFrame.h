@@ -26,9 +26,9 @@ using DVec3 = glm::dvec3;
 
 // One mesh instance as the GPU reads it.
 struct GpuInstance {
-  Mat4 model;      // object to camera-relative world (world axes, camera at the origin)
+  Mat4 model;  // object to camera-relative world (world axes, camera at the origin)
   Vec4 color;
-  Vec4 emission;   // rgb, smoothness in a
+  Vec4 emission;  // rgb, smoothness in a
 };
 
 // Instances [first, first + count) of `instances` drawing one sub-mesh.
@@ -74,11 +74,11 @@ struct LabelDraw {
 
 struct CameraView {
   Camera* camera = nullptr;
-  DVec3 eye{0.0};          // the camera's world position, in double
-  Mat4 view{1.0f};         // rotation only
+  DVec3 eye{0.0};   // the camera's world position, in double
+  Mat4 view{1.0f};  // rotation only
   Mat4 projection{1.0f};
   Mat4 viewProj{1.0f};
-  bool shadows = false;    // this view draws the sun's shadow map first
+  bool shadows = false;  // this view draws the sun's shadow map first
   Mat4 lightViewProj{1.0f};
   InstanceList lit;
   InstanceList shadowCasters;

@@ -191,7 +191,8 @@ bool Renderer::Impl::Init() {
   // Sun shadow map with hardware depth compare.
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -236,11 +237,14 @@ bool Renderer::Impl::Init() {
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UI::UiVertex), reinterpret_cast<void*>(offsetof(UI::UiVertex, position)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UI::UiVertex),
+                        reinterpret_cast<void*>(offsetof(UI::UiVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UI::UiVertex), reinterpret_cast<void*>(offsetof(UI::UiVertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UI::UiVertex),
+                        reinterpret_cast<void*>(offsetof(UI::UiVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UI::UiVertex), reinterpret_cast<void*>(offsetof(UI::UiVertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UI::UiVertex),
+                        reinterpret_cast<void*>(offsetof(UI::UiVertex, color)));
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -289,7 +293,8 @@ GpuMesh* Renderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh) {
   g.triangles = mesh->TriangleCount();
   const auto smooth = SmoothNormals(*mesh);
   std::vector<GpuVertex> verts(mesh->vertices.size());
-  for (size_t i = 0; i < verts.size(); ++i) verts[i] = {mesh->vertices[i].position, mesh->vertices[i].normal, smooth[i]};
+  for (size_t i = 0; i < verts.size(); ++i)
+    verts[i] = {mesh->vertices[i].position, mesh->vertices[i].normal, smooth[i]};
   std::vector<uint32_t> indices;
   g.ranges.clear();
   for (auto& s : mesh->submeshes) {
@@ -298,7 +303,8 @@ GpuMesh* Renderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh) {
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuVertex)), verts.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuVertex)), verts.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                GL_STATIC_DRAW);
@@ -329,7 +335,8 @@ void Renderer::Impl::PointInstances(size_t first) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   const uintptr_t base = first * sizeof(GpuInstance);
   for (GLuint a = 0; a < 4; ++a)
-    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance), reinterpret_cast<void*>(base + a * sizeof(Vec4)));
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                          reinterpret_cast<void*>(base + a * sizeof(Vec4)));
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
                         reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
@@ -539,8 +546,7 @@ void Renderer::Impl::DrawCamera(const CameraView& view, const Sky& s, int w, int
       glDepthMask(GL_TRUE);
       glClear(GL_DEPTH_BUFFER_BIT);
       break;
-    case CameraClear::Nothing:
-      break;
+    case CameraClear::Nothing: break;
   }
   if (view.shadows) {
     ShadowPass(view);
@@ -597,11 +603,11 @@ void Renderer::Impl::DrawUi(const UI::UiDrawList& list, int w, int h) {
   glEnable(GL_SCISSOR_TEST);
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UI::UiVertex)), list.vertices.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UI::UiVertex)),
+               list.vertices.data(), GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)), list.indices.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
+               list.indices.data(), GL_STREAM_DRAW);
   for (const UI::UiDrawCommand& c : list.commands) {
     if (c.indexCount == 0 || static_cast<size_t>(c.firstIndex) + c.indexCount > list.indices.size()) continue;
     GLuint tex = whiteTex;
@@ -613,7 +619,8 @@ void Renderer::Impl::DrawUi(const UI::UiDrawList& list, int w, int h) {
         if (!t.tex) glGenTextures(1, &t.tex);
         glBindTexture(GL_TEXTURE_2D, t.tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img->rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -626,7 +633,8 @@ void Renderer::Impl::DrawUi(const UI::UiDrawList& list, int w, int h) {
     glBindTexture(GL_TEXTURE_2D, tex);
     // Clip rectangles come top-left based; GL scissors from the bottom.
     const float cx = std::max(0.0f, c.clip.x), cy = std::max(0.0f, c.clip.y);
-    const float cw = std::min(c.clip.z, static_cast<float>(w) - cx), ch = std::min(c.clip.w, static_cast<float>(h) - cy);
+    const float cw = std::min(c.clip.z, static_cast<float>(w) - cx),
+                ch = std::min(c.clip.w, static_cast<float>(h) - cy);
     if (cw <= 0 || ch <= 0) continue;
     glScissor(static_cast<GLint>(cx), static_cast<GLint>(static_cast<float>(h) - cy - ch), static_cast<GLsizei>(cw),
               static_cast<GLsizei>(ch));

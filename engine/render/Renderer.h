@@ -23,10 +23,10 @@ namespace Engine {
 class Window;
 
 struct RenderStats {
-  int drawCalls = 0;   ///< GL draw calls of the last frame (all passes)
-  int instances = 0;   ///< mesh instances drawn in colour passes
+  int drawCalls = 0;  ///< GL draw calls of the last frame (all passes)
+  int instances = 0;  ///< mesh instances drawn in colour passes
   int triangles = 0;
-  int lights = 0;      ///< point and spot lights used
+  int lights = 0;  ///< point and spot lights used
   int outlined = 0;
   int particles = 0;
 };

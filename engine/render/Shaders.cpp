@@ -11,15 +11,15 @@ const char* Prefix(bool gles) {
 // base colour (7), emission rgb + smoothness (8). Model matrices and every
 // position below are camera-relative (world axes, the camera at the origin),
 // so the view matrix inside uViewProj is a rotation only.
-#define RW_INSTANCE_INPUTS                         \
-  "layout(location = 0) in vec3 aPosition;\n"      \
-  "layout(location = 1) in vec3 aNormal;\n"        \
-  "layout(location = 2) in vec3 aSmoothNormal;\n"  \
-  "layout(location = 3) in vec4 iModel0;\n"        \
-  "layout(location = 4) in vec4 iModel1;\n"        \
-  "layout(location = 5) in vec4 iModel2;\n"        \
-  "layout(location = 6) in vec4 iModel3;\n"        \
-  "layout(location = 7) in vec4 iColor;\n"         \
+#define RW_INSTANCE_INPUTS                        \
+  "layout(location = 0) in vec3 aPosition;\n"     \
+  "layout(location = 1) in vec3 aNormal;\n"       \
+  "layout(location = 2) in vec3 aSmoothNormal;\n" \
+  "layout(location = 3) in vec4 iModel0;\n"       \
+  "layout(location = 4) in vec4 iModel1;\n"       \
+  "layout(location = 5) in vec4 iModel2;\n"       \
+  "layout(location = 6) in vec4 iModel3;\n"       \
+  "layout(location = 7) in vec4 iColor;\n"        \
   "layout(location = 8) in vec4 iEmission;\n"
 
 const char* const kLitVertex = RW_INSTANCE_INPUTS R"(

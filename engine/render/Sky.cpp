@@ -21,11 +21,41 @@ struct SkyKey {
 
 // From deep night to full day; the hues in between make the golden hours.
 const SkyKey kKeys[] = {
-    {-0.40f, {0.015f, 0.02f, 0.05f, 1}, {0.05f, 0.06f, 0.11f, 1}, {0.45f, 0.55f, 0.8f, 1}, {0.09f, 0.11f, 0.18f, 1}, {0.03f, 0.03f, 0.05f, 1}, 0.3f},
-    {-0.08f, {0.06f, 0.07f, 0.16f, 1}, {0.32f, 0.2f, 0.22f, 1}, {0.6f, 0.35f, 0.3f, 1}, {0.15f, 0.13f, 0.18f, 1}, {0.06f, 0.05f, 0.05f, 1}, 0.1f},
-    {0.06f, {0.2f, 0.34f, 0.62f, 1}, {1.0f, 0.55f, 0.28f, 1}, {1.0f, 0.55f, 0.25f, 1}, {0.42f, 0.36f, 0.42f, 1}, {0.22f, 0.15f, 0.1f, 1}, 1.25f},
-    {0.25f, {0.2f, 0.42f, 0.76f, 1}, {0.95f, 0.75f, 0.55f, 1}, {1.0f, 0.8f, 0.58f, 1}, {0.48f, 0.5f, 0.6f, 1}, {0.28f, 0.22f, 0.16f, 1}, 1.35f},
-    {0.70f, {0.18f, 0.42f, 0.82f, 1}, {0.68f, 0.8f, 0.92f, 1}, {1.0f, 0.96f, 0.88f, 1}, {0.4f, 0.48f, 0.6f, 1}, {0.26f, 0.22f, 0.17f, 1}, 1.05f},
+    {-0.40f,
+     {0.015f, 0.02f, 0.05f, 1},
+     {0.05f, 0.06f, 0.11f, 1},
+     {0.45f, 0.55f, 0.8f, 1},
+     {0.09f, 0.11f, 0.18f, 1},
+     {0.03f, 0.03f, 0.05f, 1},
+     0.3f},
+    {-0.08f,
+     {0.06f, 0.07f, 0.16f, 1},
+     {0.32f, 0.2f, 0.22f, 1},
+     {0.6f, 0.35f, 0.3f, 1},
+     {0.15f, 0.13f, 0.18f, 1},
+     {0.06f, 0.05f, 0.05f, 1},
+     0.1f},
+    {0.06f,
+     {0.2f, 0.34f, 0.62f, 1},
+     {1.0f, 0.55f, 0.28f, 1},
+     {1.0f, 0.55f, 0.25f, 1},
+     {0.42f, 0.36f, 0.42f, 1},
+     {0.22f, 0.15f, 0.1f, 1},
+     1.25f},
+    {0.25f,
+     {0.2f, 0.42f, 0.76f, 1},
+     {0.95f, 0.75f, 0.55f, 1},
+     {1.0f, 0.8f, 0.58f, 1},
+     {0.48f, 0.5f, 0.6f, 1},
+     {0.28f, 0.22f, 0.16f, 1},
+     1.35f},
+    {0.70f,
+     {0.18f, 0.42f, 0.82f, 1},
+     {0.68f, 0.8f, 0.92f, 1},
+     {1.0f, 0.96f, 0.88f, 1},
+     {0.4f, 0.48f, 0.6f, 1},
+     {0.26f, 0.22f, 0.17f, 1},
+     1.05f},
 };
 
 float Wrap24(float h) {
@@ -102,7 +132,8 @@ void Sky::RefreshLighting() {
 
   for (Light* l : RenderList<Light>::Items())
     if (l->Type() == LightType::Directional) {
-      l->GetTransform()->SetRotation(Math::LookRotation(sunDirection_, std::abs(sunDirection_.y) > 0.99f ? Math::kForward : Math::kUp));
+      l->GetTransform()->SetRotation(
+          Math::LookRotation(sunDirection_, std::abs(sunDirection_.y) > 0.99f ? Math::kForward : Math::kUp));
       l->SetColor(sunColor_);
       l->SetIntensity(sunIntensity_);
       break;

@@ -37,8 +37,9 @@ bool Window::Open(const WindowOptions& o) {
     }
     // No display: SDL fails to start, or (newer versions) picks an unseen driver by itself.
     if (!started || (!driverAsked && IsUnseenDriver(SDL_GetCurrentVideoDriver()))) {
-      const std::string why = started ? std::string("only SDL's ") + SDL_GetCurrentVideoDriver() + " video driver started"
-                                      : std::string(SDL_GetError());
+      const std::string why = started
+                                  ? std::string("only SDL's ") + SDL_GetCurrentVideoDriver() + " video driver started"
+                                  : std::string(SDL_GetError());
       if (!o.offscreenFallback) {
         if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         noDisplay_ = true;
@@ -71,7 +72,8 @@ bool Window::Open(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    window_ =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) continue;
     context_ = SDL_GL_CreateContext(window_);
     if (context_) {
@@ -147,12 +149,14 @@ std::vector<uint8_t> Window::ReadPixels() const {
   std::vector<uint8_t> out(rows.size());
   const size_t stride = static_cast<size_t>(w) * 4;
   for (int y = 0; y < h; ++y)
-    std::memcpy(out.data() + static_cast<size_t>(y) * stride, rows.data() + static_cast<size_t>(h - 1 - y) * stride, stride);
+    std::memcpy(out.data() + static_cast<size_t>(y) * stride, rows.data() + static_cast<size_t>(h - 1 - y) * stride,
+                stride);
   return out;
 }
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    return false;
   return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 

@@ -15,7 +15,6 @@ Component* FindHandler(GameObject* from) {
   return nullptr;
 }
 
-
 bool InClip(const Vec4& clip, Vec2 p) {
   return p.x >= clip.x && p.y >= clip.y && p.x < clip.x + clip.z && p.y < clip.y + clip.w;
 }

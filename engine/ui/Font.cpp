@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <ios>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
@@ -42,9 +42,9 @@ bool IsCjk(char32_t cp) {
 // Punctuation that must not start a line (it stays with the character before).
 bool NoBreakBefore(char32_t cp) {
   static constexpr char32_t kList[] = {U'、', U'。', U'，', U'．', U'）', U'」', U'』', U'】', U'〕', U'！', U'？',
-                                       U'ー', U'…', U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ',
+                                       U'ー', U'…',  U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ',
                                        U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'・', U'：',
-                                       U'；', U'!', U'?', U'.', U',', U')', U':', U';'};
+                                       U'；', U'!',  U'?',  U'.',  U',',  U')',  U':',  U';'};
   return std::find(std::begin(kList), std::end(kList), cp) != std::end(kList);
 }
 
@@ -204,7 +204,8 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize, bool bold) {
     for (int row = 0; row < g.h; ++row)
       for (int col = 0; col < g.w; ++col) {
         uint8_t* px = &img.rgba[(static_cast<size_t>(g.ay + row) * static_cast<size_t>(img.width) +
-                                 static_cast<size_t>(g.ax + col)) * 4];
+                                 static_cast<size_t>(g.ax + col)) *
+                                4];
         px[0] = px[1] = px[2] = 255;
         px[3] = mono[static_cast<size_t>(row) * static_cast<size_t>(g.w) + static_cast<size_t>(col)];
       }
@@ -227,7 +228,8 @@ TextLayout Font::Layout(const std::vector<TextSpan>& spans, Vec2 box, const Text
   const float wanted = std::isfinite(settings.fontSize) ? std::round(settings.fontSize) : 16.0f;
   const float size = Math::Clamp(wanted, 1.0f, kMaxPixelSize);
   const int pixelSize = static_cast<int>(size);
-  out.lineHeight = LineHeight(size) * (std::isfinite(settings.lineSpacing) ? std::max(0.0f, settings.lineSpacing) : 1.0f);
+  out.lineHeight =
+      LineHeight(size) * (std::isfinite(settings.lineSpacing) ? std::max(0.0f, settings.lineSpacing) : 1.0f);
   const float ascent = Ascent(size);
 
   struct Char {

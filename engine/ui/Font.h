@@ -21,16 +21,22 @@
 namespace Engine::UI {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 struct TextSettings {
-  float fontSize = 16.0f;     // pixels
+  float fontSize = 16.0f;  // pixels
   TextAnchor alignment = TextAnchor::UpperLeft;
-  bool wrap = true;           // break lines wider than the box
-  float lineSpacing = 1.0f;   // multiple of the font's line height
+  bool wrap = true;          // break lines wider than the box
+  float lineSpacing = 1.0f;  // multiple of the font's line height
   Color color{1.0f};
   bool richText = true;
 };
@@ -38,18 +44,18 @@ struct TextSettings {
 // One placed glyph, relative to the top-left of the layout box.
 struct PlacedGlyph {
   char32_t codepoint = 0;
-  Vec2 min{0}, max{0};     // pixels, y down
-  int page = -1;           // atlas page; -1 for glyphs without pixels (spaces)
+  Vec2 min{0}, max{0};  // pixels, y down
+  int page = -1;        // atlas page; -1 for glyphs without pixels (spaces)
   int atlasX = 0, atlasY = 0, atlasW = 0, atlasH = 0;
   Color color{1.0f};
-  int face = 0;            // index of the face the glyph came from
+  int face = 0;  // index of the face the glyph came from
   int line = 0;
 };
 
 struct TextLayout {
   std::vector<PlacedGlyph> glyphs;
   std::vector<float> lineWidths;
-  Vec2 size{0};            // width of the widest line, height of all lines
+  Vec2 size{0};  // width of the widest line, height of all lines
   float lineHeight = 0;
   int LineCount() const { return static_cast<int>(lineWidths.size()); }
 };

@@ -16,7 +16,7 @@ struct UiDrawContext {
   UiXform xf;    // the graphic's rectangle: local units to screen pixels
   UiRect local;  // and the rectangle in local units
   UiRect ScreenRect() const { return xf.ApplyRect(local); }
-  float alpha = 1.0f;                // canvas groups above the graphic
+  float alpha = 1.0f;  // canvas groups above the graphic
   Vec4 clip{0, 0, 1e9f, 1e9f};
   // Screen pixels (bottom-left, y up) to draw-list pixels (top-left, y down).
   Vec2 ToDraw(Vec2 screen) const { return Vec2(screen.x, screenSize.y - screen.y); }

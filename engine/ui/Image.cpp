@@ -59,8 +59,10 @@ void Image::Populate(UiDrawContext& ctx) {
   const Vec2 centre = (tl + br) * 0.5f;
   ctx.list.vertices.push_back({centre, uvAt(centre), c});
   const int segs = std::clamp(cornerSegments, 1, 32);
-  const Vec2 centres[4] = {{br.x - radius, tl.y + radius}, {br.x - radius, br.y - radius},
-                           {tl.x + radius, br.y - radius}, {tl.x + radius, tl.y + radius}};
+  const Vec2 centres[4] = {{br.x - radius, tl.y + radius},
+                           {br.x - radius, br.y - radius},
+                           {tl.x + radius, br.y - radius},
+                           {tl.x + radius, tl.y + radius}};
   for (int corner = 0; corner < 4; ++corner) {
     const float start = -Math::kPi * 0.5f + static_cast<float>(corner) * Math::kPi * 0.5f;
     for (int s = 0; s <= segs; ++s) {

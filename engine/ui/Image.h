@@ -17,7 +17,7 @@ class Image : public Graphic {
   // A sprite cut from a decoded texture; when set it is drawn instead of
   // `sprite` (its pixels are copied for the renderer whenever the texture changes).
   std::shared_ptr<Engine::Sprite> textureSprite;
-  float cornerRadius = 0.0f;              // canvas units
+  float cornerRadius = 0.0f;  // canvas units
   int cornerSegments = 6;
 
   static void Reflect(FieldList<Image>& f) {

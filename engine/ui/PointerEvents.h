@@ -16,9 +16,9 @@ constexpr int kMousePointerId = -1;
 
 struct PointerEventData {
   int pointerId = kMousePointerId;
-  Vec2 position{0};       // screen pixels, bottom-left origin
-  Vec2 delta{0};          // movement since the last event of this pointer
-  Vec2 pressPosition{0};  // where the pointer went down
+  Vec2 position{0};                   // screen pixels, bottom-left origin
+  Vec2 delta{0};                      // movement since the last event of this pointer
+  Vec2 pressPosition{0};              // where the pointer went down
   GameObject* pressTarget = nullptr;  // object whose down handler took the press (valid during the call)
 };
 

@@ -20,8 +20,7 @@ struct TextSpan {
 };
 
 // Splits text into spans of one style; neighbouring spans of equal style merge.
-std::vector<TextSpan> ParseRichText(std::string_view text, const Color& baseColor = Color(1.0f),
-                                    bool baseBold = false);
+std::vector<TextSpan> ParseRichText(std::string_view text, const Color& baseColor = Color(1.0f), bool baseBold = false);
 // The text with every recognised tag removed ("<br>" becomes "\n").
 std::string StripRichText(std::string_view text);
 // "#RRGGBB", "#RRGGBBAA", "#RGB", "#RGBA" or a colour name (case-insensitive).

@@ -36,8 +36,8 @@ void Text::Populate(UiDrawContext& ctx) {
   Cache& c = cache_;
   const bool same = c.text == text && c.pixelSize == pixelSize && c.box == r.size && c.alignment == alignment &&
                     c.wrap == wrap && c.rich == richText && c.bold == bold && c.bestFit == bestFit &&
-                    c.minSize == minSize && c.maxSize == maxSize && c.lineSpacing == lineSpacing &&
-                    c.color == color && c.font == &font;
+                    c.minSize == minSize && c.maxSize == maxSize && c.lineSpacing == lineSpacing && c.color == color &&
+                    c.font == &font;
   if (!same) {
     const std::vector<TextSpan> spans =
         richText ? ParseRichText(text, color, bold) : std::vector<TextSpan>{TextSpan{text, color, bold}};

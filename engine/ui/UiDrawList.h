@@ -29,7 +29,7 @@ struct UiImage {
 struct UiVertex {
   Vec2 position;  // pixels
   Vec2 uv;
-  Vec4 color;     // straight alpha, 0..1
+  Vec4 color;  // straight alpha, 0..1
 };
 
 struct UiDrawCommand {

@@ -55,7 +55,8 @@ std::vector<Canvas*> UiSystem::Canvases() const {
   for (Canvas* c : canvases_)
     if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-    const bool wa = a->renderMode == Canvas::RenderMode::WorldSpace, wb = b->renderMode == Canvas::RenderMode::WorldSpace;
+    const bool wa = a->renderMode == Canvas::RenderMode::WorldSpace,
+               wb = b->renderMode == Canvas::RenderMode::WorldSpace;
     if (wa != wb) return wa;
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->GetInstanceID() < b->GetInstanceID();

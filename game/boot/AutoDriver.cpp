@@ -46,8 +46,8 @@ InputState AutoDriver::GetInput() {
   // on a leftward offset, drift or heading, so the car neither wanders nor
   // weaves; throttle in proportion to the speed error.
   const Transform* t = car->GetTransform();
-  const float offset = t->Position().z - LaneZ;                 // (m)
-  const float lateralSpeed = body->Velocity().z;                // (m/s)
+  const float offset = t->Position().z - LaneZ;   // (m)
+  const float lateralSpeed = body->Velocity().z;  // (m/s)
   const Vec3 forward = t->Forward();
   const float headingError = std::atan2(forward.z, forward.x);  // (rad)
   const float steer = 0.15f * offset + 0.25f * lateralSpeed + 1.5f * headingError;

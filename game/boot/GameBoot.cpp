@@ -72,8 +72,8 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<InputManager, PlayerInput, InputDetect, DesktopInput>();
   RegisterComponentTypes<InteractionManager, HoldingInteraction, InteractionInfoManager, InteractInfo, CircleFill,
                          ClickableHandler, DraggableHandler, SimpleHoldHandler, HintIntegration>();
-  RegisterComponentTypes<ClickableToggleActive, ClickableAudio, ClickableAudioCondition, MoveDraggable,
-                         RotateDraggable, HoldableObject, HintObject>();
+  RegisterComponentTypes<ClickableToggleActive, ClickableAudio, ClickableAudioCondition, MoveDraggable, RotateDraggable,
+                         HoldableObject, HintObject>();
   RegisterVehicleComponents();
   RegisterPlayerComponents();
   RegisterPlatformComponents();
@@ -132,12 +132,14 @@ void GameBoot::RegisterConsoleCommands(DevConsole& console) {
   });
   console.Register("ignition", "Turn the ignition switch of the nearest car",
                    onNearest("ignition", [](CarControllerV2* car) {
-                     if (auto* key = car->GetGameObject()->GetComponentInChildren<CarStartInteraction>()) key->OnClick();
+                     if (auto* key = car->GetGameObject()->GetComponentInChildren<CarStartInteraction>())
+                       key->OnClick();
                      else Log::Warning("ignition: {} has no ignition switch", car->GetGameObject()->Name());
                    }));
   console.Register("parkbrake", "Pull or release the parking brake of the nearest car",
                    onNearest("parkbrake", [](CarControllerV2* car) {
-                     if (auto* lever = car->GetGameObject()->GetComponentInChildren<CarBrakeInteraction>()) lever->OnClick();
+                     if (auto* lever = car->GetGameObject()->GetComponentInChildren<CarBrakeInteraction>())
+                       lever->OnClick();
                      else Log::Warning("parkbrake: {} has no parking brake", car->GetGameObject()->Name());
                    }));
   console.Register("refuel", "Fill the tank of the nearest car", onNearest("refuel", [](CarControllerV2* car) {

@@ -60,11 +60,11 @@ void SoakProbe::Report() {
     ++bodies;
     if (!body->IsKinematic()) ++simulated;
   }
-  Log::Info(fmt::format(
-      "stats t_s={:.0f} distance_m={:.0f} rss_mb={:.2f} objects={} bodies={} simulated={} frames={} "
-      "frame_ms_median={:.4f} frame_ms_p99={:.4f} frame_ms_max={:.4f}",
-      _total, PlayerX() - _startX, ResidentMegabytes(), objects, bodies, simulated, _frameMs.Count(),
-      _frameMs.Quantile(0.5), _frameMs.Quantile(0.99), _frameMs.Max()));
+  Log::Info(
+      fmt::format("stats t_s={:.0f} distance_m={:.0f} rss_mb={:.2f} objects={} bodies={} simulated={} frames={} "
+                  "frame_ms_median={:.4f} frame_ms_p99={:.4f} frame_ms_max={:.4f}",
+                  _total, PlayerX() - _startX, ResidentMegabytes(), objects, bodies, simulated, _frameMs.Count(),
+                  _frameMs.Quantile(0.5), _frameMs.Quantile(0.99), _frameMs.Max()));
 }
 
 }  // namespace Rustwind

@@ -47,12 +47,12 @@ class DuneUtils {
 
   // Null when the file is missing or does not decode.
   static std::shared_ptr<Engine::Texture2D> LoadTexture(const std::string& filePath);
-  static std::shared_ptr<Engine::Sprite> LoadNewSprite(const std::string& filePath, float pixelsPerUnit = 100.0f,
-                                                      Engine::SpriteMeshType spriteType = Engine::SpriteMeshType::Tight);
-  static std::shared_ptr<Engine::Sprite> ConvertTextureToSprite(std::shared_ptr<Engine::Texture2D> texture,
-                                                               float pixelsPerUnit = 100.0f,
-                                                               Engine::SpriteMeshType spriteType =
-                                                                   Engine::SpriteMeshType::Tight);
+  static std::shared_ptr<Engine::Sprite> LoadNewSprite(
+      const std::string& filePath, float pixelsPerUnit = 100.0f,
+      Engine::SpriteMeshType spriteType = Engine::SpriteMeshType::Tight);
+  static std::shared_ptr<Engine::Sprite> ConvertTextureToSprite(
+      std::shared_ptr<Engine::Texture2D> texture, float pixelsPerUnit = 100.0f,
+      Engine::SpriteMeshType spriteType = Engine::SpriteMeshType::Tight);
 
   // "1,234", "12.5K", "123K", "1.23M", "123M" (invariant separators).
   static std::string KiloFormat(int num);

@@ -15,8 +15,7 @@ template <class T>
 void CacheFirst(Engine::Ref<T>& cache, const std::vector<T*>& found) {
   if (found.empty()) return;
   cache = found.front();
-  if (found.size() > 1)
-    Engine::Log::Error("There is more than one " + T::StaticType().Name() + " in the scene.");
+  if (found.size() > 1) Engine::Log::Error("There is more than one " + T::StaticType().Name() + " in the scene.");
 }
 }  // namespace detail
 

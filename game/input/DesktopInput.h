@@ -12,8 +12,8 @@ namespace Rustwind {
 class DesktopInput : public Engine::Component, public IInputHandler {
   RW_COMPONENT(DesktopInput)
  public:
-  float _lookSensitivity = 2;                       ///< multiplies the mouse axes for Look
-  Engine::Ref<Engine::GameObject> _carQuitHint;     ///< shown exactly while seated
+  float _lookSensitivity = 2;                    ///< multiplies the mouse axes for Look
+  Engine::Ref<Engine::GameObject> _carQuitHint;  ///< shown exactly while seated
 
   static void Reflect(Engine::FieldList<DesktopInput>& f) {
     f.Add("_lookSensitivity", &DesktopInput::_lookSensitivity);

@@ -68,8 +68,8 @@ void PlayerInput::SetSeat(CarInteractable* interactable) {
   try {
     if (!interactable) throw std::invalid_argument("no seat was given");
     const Vec3 p = interactable->GetTransform()->Position();
-    Log::Info("[PlayerInput] SetSeat called on {0} at ({1:.2f}, {2:.2f}, {3:.2f})", interactable->GetGameObject()->Name(),
-              p.x, p.y, p.z);
+    Log::Info("[PlayerInput] SetSeat called on {0} at ({1:.2f}, {2:.2f}, {3:.2f})",
+              interactable->GetGameObject()->Name(), p.x, p.y, p.z);
   } catch (const std::exception& e) {
     Log::Error(std::string("[PlayerInput] Error in SetSeat: ") + e.what());
   }
@@ -103,7 +103,8 @@ void PlayerInput::SetToSeat(CarInteractable* seatInteractable) {
   if (Rigidbody* body = player->Body()) body->SetInterpolation(RigidbodyInterpolation::None);
   if (car) player->AddIgnore(car->GetColliders());
   // The hands take the wheel a moment later (they arrive with the player's presentation).
-  DuneUtils::Invoke(this, [] {}, kSeatFollowUpDelay);
+  DuneUtils::Invoke(
+      this, [] {}, kSeatFollowUpDelay);
   player->SetCar(car);
   Log::Info("[PlayerInput] Entered car {}", CarLabel(car));
   OnChangedState.Invoke();
@@ -126,15 +127,18 @@ void PlayerInput::FreeFromSeat(CarInteractable* seatInteractable) {
   if (car) car->HandleInput(InputState{});
   if (Rigidbody* body = player->Body()) body->SetInterpolation(RigidbodyInterpolation::Interpolate);
   Ref<FPSController> playerRef(player);
-  DuneUtils::Invoke(this, [playerRef, quit] {
-    FPSController* p = playerRef.Get();
-    if (!p || !quit) return;
-    p->GetTransform()->SetPositionAndRotation(quit->Position(), quit->Rotation());
-    if (Rigidbody* body = p->Body()) {
-      body->SetPosition(quit->Position());
-      body->MovePosition(quit->Position());
-    }
-  }, kSeatFollowUpDelay);
+  DuneUtils::Invoke(
+      this,
+      [playerRef, quit] {
+        FPSController* p = playerRef.Get();
+        if (!p || !quit) return;
+        p->GetTransform()->SetPositionAndRotation(quit->Position(), quit->Rotation());
+        if (Rigidbody* body = p->Body()) {
+          body->SetPosition(quit->Position());
+          body->MovePosition(quit->Position());
+        }
+      },
+      kSeatFollowUpDelay);
   player->ClearIgnore();
   player->SetCar(nullptr);
   Log::Info("[PlayerInput] Left car {}", CarLabel(car));

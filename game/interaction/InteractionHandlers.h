@@ -25,9 +25,7 @@ class ClickableHandler : public Engine::Component, public IInteractableHandler {
   void End(IInteractable*) override { _clickable.Reset(); }
   InteractableInfo GetInfo(IInteractable* interactable) override;
   InteractableType Type() const override { return InteractableType::InteractionClick; }
-  bool IsBeginInvoke(const InputState& state) override {
-    return state.PrimaryPointer.IsClicked || state.Interaction1;
-  }
+  bool IsBeginInvoke(const InputState& state) override { return state.PrimaryPointer.IsClicked || state.Interaction1; }
   bool IsHoldable() const override { return false; }
   Engine::Vec3 HoldOffset() const override { return Engine::Vec3(0); }
   float HoldSmoothDamp() const override { return 0; }
@@ -56,7 +54,9 @@ class DraggableHandler : public Engine::Component, public IInteractableHandler {
   bool UseHand() const override { return true; }
   // The record the prompt reads (normally copied from the input manager's event).
   void SetInputState(const InputState& state) { _inState = state; }
-  static void Reflect(Engine::FieldList<DraggableHandler>& f) { f.Add("_waitToStart", &DraggableHandler::_waitToStart); }
+  static void Reflect(Engine::FieldList<DraggableHandler>& f) {
+    f.Add("_waitToStart", &DraggableHandler::_waitToStart);
+  }
 
  protected:
   void Awake() override;

@@ -46,9 +46,7 @@ class InteractionManager : public SceneSingleton<InteractionManager> {
   // The record the next frame acts on (normally copied from the input manager's event).
   void SetCurrentInput(const InputState& input) { _currentInput = input; }
 
-  static void Reflect(Engine::FieldList<InteractionManager>& f) {
-    f.Add("_distance", &InteractionManager::_distance);
-  }
+  static void Reflect(Engine::FieldList<InteractionManager>& f) { f.Add("_distance", &InteractionManager::_distance); }
 
  protected:
   void Awake() override;

@@ -1,8 +1,8 @@
 #include "game/localization/LangContainer.h"
 
+#include <utf8proc.h>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <utf8proc.h>
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
@@ -29,8 +29,7 @@ std::string LangContainer::UpperCase(std::string_view text) {
       continue;
     }
     utf8proc_int32_t cp = 0;
-    const utf8proc_ssize_t n =
-        utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    const utf8proc_ssize_t n = utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
     if (n <= 0) {  // not UTF-8: the byte stays as it is
       out.push_back(static_cast<char>(c));
       ++i;

@@ -21,8 +21,8 @@ class LocText : public Engine::Component {
 
   static void Reflect(Engine::FieldList<LocText>& f) { f.Add("_key", &LocText::_key); }
 
-  std::string _key;  ///< upper-cased at creation
-  bool isUI = false; ///< the label is a screen label (not a world label)
+  std::string _key;   ///< upper-cased at creation
+  bool isUI = false;  ///< the label is a screen label (not a world label)
 
  protected:
   void Awake() override;

@@ -47,7 +47,7 @@ class LocalizationManager : public SceneSingleton<LocalizationManager> {
   const std::string& ValueFor(const LocalizationWord& word) const;
 
   std::string _container = "localization/words.json";  ///< asset path of the word table
-  bool _debugLog = false;                                 ///< log keys that are not found
+  bool _debugLog = false;                              ///< log keys that are not found
 
   std::shared_ptr<LangContainer> _words;
   Language _languageType = Language::Russian;

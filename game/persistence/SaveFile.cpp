@@ -79,8 +79,9 @@ SaveLoadResult SaveFile::Load(const std::string& path) {
     Engine::Log::Warning("[SaveFile] {} is not a valid save ({}); kept as {}, starting a fresh save", name,
                          result.error, fs::path(result.movedTo).filename().string());
   } else {
-    Engine::Log::Warning("[SaveFile] {} is not a valid save ({}) and could not be moved aside ({}); starting a fresh save",
-                         name, result.error, moveError);
+    Engine::Log::Warning(
+        "[SaveFile] {} is not a valid save ({}) and could not be moved aside ({}); starting a fresh save", name,
+        result.error, moveError);
   }
   return result;
 }

@@ -25,8 +25,8 @@ enum class SaveLoadStatus {
 struct SaveLoadResult {
   SaveLoadStatus status = SaveLoadStatus::Missing;
   SavesYG data;
-  std::string error;    ///< Why the file was broken.
-  std::string movedTo;  ///< Where the broken file now is; empty when it could not be moved.
+  std::string error;                  ///< Why the file was broken.
+  std::string movedTo;                ///< Where the broken file now is; empty when it could not be moved.
   std::vector<std::string> warnings;  ///< Fields read as fresh values (Loaded), as also logged.
 };
 

@@ -234,10 +234,8 @@ class Reader {
   // Puts a list index in front of the failure's path (!ok) or of the warnings raised since warned.
   [[gnu::noinline, gnu::cold]] void NameElement(size_t index, size_t warned, bool ok) {
     const std::string part = "[" + std::to_string(index) + "]";
-    if (!ok)
-      Prefix(part);
-    else
-      PrefixWarnings(warned, part);
+    if (!ok) Prefix(part);
+    else PrefixWarnings(warned, part);
   }
 
   // Calls member(key) for each member; member reads the value. The caller
@@ -497,12 +495,9 @@ class Reader {
     for (int i = 0; i < 4; ++i) {
       const char h = *p_++;
       cp <<= 4;
-      if (h >= '0' && h <= '9')
-        cp |= static_cast<std::uint32_t>(h - '0');
-      else if (h >= 'a' && h <= 'f')
-        cp |= static_cast<std::uint32_t>(h - 'a' + 10);
-      else if (h >= 'A' && h <= 'F')
-        cp |= static_cast<std::uint32_t>(h - 'A' + 10);
+      if (h >= '0' && h <= '9') cp |= static_cast<std::uint32_t>(h - '0');
+      else if (h >= 'a' && h <= 'f') cp |= static_cast<std::uint32_t>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') cp |= static_cast<std::uint32_t>(h - 'A' + 10);
       else {
         --p_;
         return Fail("invalid \\u escape");
@@ -637,7 +632,8 @@ class Reader {
           open.pop_back();
           continue;
         }
-        if (*p_ != ',') return Fail(open.back() == '{' ? "expected ',' or '}' in an object" : "expected ',' or ']' in an array");
+        if (*p_ != ',')
+          return Fail(open.back() == '{' ? "expected ',' or '}' in an object" : "expected ',' or ']' in an array");
         ++p_;
         if (open.back() == '{' && !SkipKey(scratch)) return false;
         break;
@@ -670,12 +666,9 @@ class Reader {
   void Prefix(const std::string& part) { Prefixed(path_, part); }
 
   static void Prefixed(std::string& path, const std::string& part) {
-    if (path.empty())
-      path = part;
-    else if (path[0] == '[')
-      path = part + path;
-    else
-      path = part + "." + path;
+    if (path.empty()) path = part;
+    else if (path[0] == '[') path = part + path;
+    else path = part + "." + path;
   }
 
  public:

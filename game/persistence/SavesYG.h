@@ -11,7 +11,7 @@ namespace YG {
 
 // A world pose.
 struct ObjectData {
-  Engine::Vec3 Position{0.0f, 0.0f, 0.0f};      ///< World position (m).
+  Engine::Vec3 Position{0.0f, 0.0f, 0.0f};        ///< World position (m).
   Engine::Quat Rotation{0.0f, 0.0f, 0.0f, 0.0f};  ///< World rotation; a fresh save has all four members 0.
 
   bool operator==(const ObjectData&) const = default;
@@ -78,8 +78,8 @@ struct CarPartData {
 
 // One visited world segment.
 struct SegmentData {
-  std::string ID;                    ///< ID of the segment template.
-  Engine::IVec2 Position{0, 0};      ///< Cell on the segment grid (x along world x, y along world z).
+  std::string ID;                ///< ID of the segment template.
+  Engine::IVec2 Position{0, 0};  ///< Cell on the segment grid (x along world x, y along world z).
 
   bool operator==(const SegmentData&) const = default;
 };

@@ -72,10 +72,8 @@ void DunePluginAndroid::OnSdkInitFailed(int code, const std::string& message) {
 void DunePluginAndroid::TryLoad() {
   YG::SaveLoadResult result = YG::SaveFile::Load(FilePath());
   switch (result.status) {
-    case YG::SaveLoadStatus::Missing:
-      return;
-    case YG::SaveLoadStatus::Loaded:
-      break;
+    case YG::SaveLoadStatus::Missing: return;
+    case YG::SaveLoadStatus::Loaded: break;
     case YG::SaveLoadStatus::Broken:
       // The loader moved the unreadable file aside and logged it; go on with its fresh save.
       break;

@@ -83,7 +83,8 @@ class IPlatformLayer {
 class PlatformLayerRef {
  public:
   PlatformLayerRef() = default;
-  explicit PlatformLayerRef(IPlatformLayer* layer) : layer_(layer), life_(layer ? layer->Lifetime() : std::weak_ptr<const void>()) {}
+  explicit PlatformLayerRef(IPlatformLayer* layer)
+      : layer_(layer), life_(layer ? layer->Lifetime() : std::weak_ptr<const void>()) {}
   IPlatformLayer* Get() const { return life_.expired() ? nullptr : layer_; }
   void Reset() { *this = PlatformLayerRef(); }
 

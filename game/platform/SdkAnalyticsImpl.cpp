@@ -6,6 +6,8 @@ namespace Rustwind {
 
 void SdkAnalyticsImpl::Initialize() { Engine::Analytics::AnalyticsSdk::Get().Initialize(); }
 
-void SdkAnalyticsImpl::SendEvent(const std::string& text) { Engine::Analytics::AnalyticsSdk::Get().AddDesignEvent(text); }
+void SdkAnalyticsImpl::SendEvent(const std::string& text) {
+  Engine::Analytics::AnalyticsSdk::Get().AddDesignEvent(text);
+}
 
 }  // namespace Rustwind

@@ -201,7 +201,8 @@ void FPSController::RemoveIgnore(const std::vector<Engine::Collider*>& colliders
   for (Engine::Collider* c : colliders) {
     if (!c) continue;
     if (Engine::Collider* own = _collider.Get()) Physics::IgnoreCollision(own, c, false);
-    auto it = std::find_if(_ignored.begin(), _ignored.end(), [c](const Ref<Engine::Collider>& r) { return r.Get() == c; });
+    auto it =
+        std::find_if(_ignored.begin(), _ignored.end(), [c](const Ref<Engine::Collider>& r) { return r.Get() == c; });
     if (it != _ignored.end()) _ignored.erase(it);
   }
 }
@@ -247,8 +248,8 @@ YG::PlayerData FPSController::GetData() {
 
 void FPSController::SetData(const YG::PlayerData& data) {
   const Quat rotation = UsableRotation(data.ObjectData.Rotation);
-  Log::Info("[SetData] Enter: savedPos=" + VecText(data.ObjectData.Position) + " savedRot=" +
-            VecText(Math::EulerAngles(rotation)) + " IsInCar=" + (data.IsInCar ? "True" : "False") +
+  Log::Info("[SetData] Enter: savedPos=" + VecText(data.ObjectData.Position) +
+            " savedRot=" + VecText(Math::EulerAngles(rotation)) + " IsInCar=" + (data.IsInCar ? "True" : "False") +
             " VehicleId=" + data.VehicleId);
   _transform->SetPositionAndRotation(data.ObjectData.Position, rotation);
   Log::Info("[SetData] Teleported to " + VecText(_transform->Position()));

@@ -29,10 +29,10 @@ class FPSController : public SceneSingleton<FPSController>,
                       public ISaveObject<YG::PlayerData> {
   RW_COMPONENT(FPSController)
  public:
-  static constexpr float kKillThreshold = 0.01f;   ///< a damaging write at or below it raises OnKill
-  static constexpr float kDeathHealth = 0.1f;      ///< at or below it the player dies
-  static constexpr float kSprintStamina = 0.5f;    ///< sprinting needs more stamina than this
-  static constexpr float kSaveDistance = 0.2f;     ///< movement (m) that asks for a save
+  static constexpr float kKillThreshold = 0.01f;  ///< a damaging write at or below it raises OnKill
+  static constexpr float kDeathHealth = 0.1f;     ///< at or below it the player dies
+  static constexpr float kSprintStamina = 0.5f;   ///< sprinting needs more stamina than this
+  static constexpr float kSaveDistance = 0.2f;    ///< movement (m) that asks for a save
   static constexpr float kMinSensitivity = 0.1f;
   static constexpr float kMaxSensitivity = 5.0f;
 
@@ -103,13 +103,13 @@ class FPSController : public SceneSingleton<FPSController>,
   void Move();
 
   uint32_t _groundMask = Engine::Layers::kDefaultRaycastLayers;
-  float _jumpHeight = 2;        ///< apex of a jump (m)
-  float _entityHeight = 2;      ///< body height (m); the ground ray is half of it
-  float _speed = 5;             ///< walking speed (m/s)
+  float _jumpHeight = 2;    ///< apex of a jump (m)
+  float _entityHeight = 2;  ///< body height (m); the ground ray is half of it
+  float _speed = 5;         ///< walking speed (m/s)
   float _sprintMultiplier = 1.5f;
   float _sensitivity = 1;
-  float _minPitch = -89;        ///< looking up (degrees)
-  float _maxPitch = 75;         ///< looking down (degrees)
+  float _minPitch = -89;  ///< looking up (degrees)
+  float _maxPitch = 75;   ///< looking down (degrees)
   float _airMultiplier = 0.5f;
   float _airDrag = 0.1f;
   float _groundDrag = 1;

@@ -8,6 +8,8 @@
 
 namespace Rustwind {
 
-void RegisterPlayerComponents() { Engine::RegisterComponentTypes<FPSController, PlayerStateController, DamageZone, DisableDeath>(); }
+void RegisterPlayerComponents() {
+  Engine::RegisterComponentTypes<FPSController, PlayerStateController, DamageZone, DisableDeath>();
+}
 
 }  // namespace Rustwind

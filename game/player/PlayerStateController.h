@@ -14,12 +14,12 @@ class FPSController;
 class PlayerStateController : public Engine::Component {
   RW_COMPONENT(PlayerStateController)
  public:
-  float FoodReduce = 0.5f;       ///< food per second, always
-  float HealthReduce = 5;        ///< health per second while food is at or below 0.01
-  float HealthHeal = 10;         ///< health per second while food is at or above FoodHealRequire
+  float FoodReduce = 0.5f;  ///< food per second, always
+  float HealthReduce = 5;   ///< health per second while food is at or below 0.01
+  float HealthHeal = 10;    ///< health per second while food is at or above FoodHealRequire
   float FoodHealRequire = 70;
-  float StaminaAdd = 10;         ///< stamina per second while not sprinting
-  float StaminaReduce = 20;      ///< stamina per second while sprinting
+  float StaminaAdd = 10;     ///< stamina per second while not sprinting
+  float StaminaReduce = 20;  ///< stamina per second while sprinting
 
   // Refreshes the vitals display; set by the display, empty until it exists.
   static inline std::function<void()> UpdateUIHook;

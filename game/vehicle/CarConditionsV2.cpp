@@ -85,7 +85,8 @@ void CarConditionsV2::UpdateState() {
   if (n == _prevWheelCount) return;
   _prevWheelCount = n;
   if (n == 4)
-    if (AnalyticsIntegration* analytics = AnalyticsIntegration::Instance()) analytics->SendEvent("all wheels installed");
+    if (AnalyticsIntegration* analytics = AnalyticsIntegration::Instance())
+      analytics->SendEvent("all wheels installed");
 }
 
 }  // namespace Rustwind

@@ -18,8 +18,8 @@ class CarConditionsV2 : public Engine::Component {
   RW_COMPONENT(CarConditionsV2)
  public:
   static constexpr float kMaxFuel = 60;
-  static constexpr float kMinRunFuel = 0.1f;    ///< at or below it the engine stops and cannot start
-  static constexpr float kFastSpeed = 5;        ///< m/s; above it the moving burn rate applies
+  static constexpr float kMinRunFuel = 0.1f;  ///< at or below it the engine stops and cannot start
+  static constexpr float kFastSpeed = 5;      ///< m/s; above it the moving burn rate applies
 
   Engine::Event<bool> OnStartedChanged;
   Engine::Event<CarConditionsV2*> OnChanged;

@@ -6,9 +6,9 @@
 namespace Rustwind {
 
 struct CarMainSettings {
-  float BaseTorque = 500;      ///< motor torque at full throttle (N·m)
-  float BrakeTorque = 0;       ///< service brake torque (N·m)
-  float HandBrakeTorque = 0;   ///< handbrake torque (N·m)
+  float BaseTorque = 500;                       ///< motor torque at full throttle (N·m)
+  float BrakeTorque = 0;                        ///< service brake torque (N·m)
+  float HandBrakeTorque = 0;                    ///< handbrake torque (N·m)
   Engine::Ref<Engine::Transform> CenterOfMass;  ///< its local position becomes the body's centre of mass
 
   static void Reflect(Engine::FieldList<CarMainSettings>& f) {

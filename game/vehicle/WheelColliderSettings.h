@@ -6,7 +6,7 @@
 namespace Rustwind {
 
 struct WheelColliderSettings {
-  float Mass = 0;                ///< (kg)
+  float Mass = 0;  ///< (kg)
   float WheelDampingRate = 0;
   float SuspensionDistance = 0;  ///< (m)
   float Spring = 0;              ///< (N/m)

@@ -11,9 +11,9 @@ namespace Rustwind {
 class Segment : public Engine::Component {
   RW_COMPONENT(Segment)
  public:
-  Engine::IVec2 GridPos{0, 0};  ///< cell of this instance (x along world x, y along world z)
-  int SpawnChance = 100;        ///< weight within the template list it belongs to
-  std::string ID;               ///< template id, unique among the spawner's templates; saved
+  Engine::IVec2 GridPos{0, 0};                    ///< cell of this instance (x along world x, y along world z)
+  int SpawnChance = 100;                          ///< weight within the template list it belongs to
+  std::string ID;                                 ///< template id, unique among the spawner's templates; saved
   Engine::Ref<Engine::Transform> bikeSpawnPoint;  ///< where a motorcycle may appear
 
   // Filled for instances picked from a group; for inspection only.

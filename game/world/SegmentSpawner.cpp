@@ -16,7 +16,8 @@ void SegmentSpawner::Awake() {
   // The cell size divides world positions; a size of 0 or less from content is
   // refused rather than dividing by zero.
   if (_segmentSize <= 0) {
-    Log::Error("[SegmentSpawner] _segmentSize {} is not a positive size; keeping {}", _segmentSize, kDefaultSegmentSize);
+    Log::Error("[SegmentSpawner] _segmentSize {} is not a positive size; keeping {}", _segmentSize,
+               kDefaultSegmentSize);
     _segmentSize = kDefaultSegmentSize;
   }
   for (SegmentGroup& g : _segmentGroups) {
@@ -96,8 +97,7 @@ Segment* SegmentSpawner::SpawnSegment(IVec2 gridPos) {
       if (!instance) {
         // A taken group without a usable template: say so once, use the defaults.
         if (_reportedEmptyGroups.insert(group.Name).second)
-          Log::Error("[SegmentSpawner] Group \"{}\" has no template to spawn; using the default segments",
-                     group.Name);
+          Log::Error("[SegmentSpawner] Group \"{}\" has no template to spawn; using the default segments", group.Name);
         break;
       }
       instance->IntervalID = group.SpawnInterval;

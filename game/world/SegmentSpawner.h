@@ -26,7 +26,7 @@ class SegmentSpawner : public SceneSingleton<SegmentSpawner> {
   static constexpr int kDefaultSegmentSize = 50;
 
   int _segmentSize = kDefaultSegmentSize;  ///< cell edge in world units, positive
-  int _preloadDistance = 2;   ///< cells kept on each side of the target's cell
+  int _preloadDistance = 2;                ///< cells kept on each side of the target's cell
   Engine::Ref<Engine::Transform> _target;
   Engine::Ref<Engine::Transform> _sParent;
   Engine::Ref<Engine::GameObject> bikeTemplate;

@@ -41,7 +41,8 @@ struct AppRun {
 // the leak check: the display stack's allocations cannot be traced back.
 AppRun RunIn(const fs::path& cwd, const std::string& command) {
   const std::string log = (cwd / "output.txt").string();
-  const std::string line = "cd '" + cwd.string() + "' && ASAN_OPTIONS=detect_leaks=0 " + command + " > '" + log + "' 2>&1";
+  const std::string line =
+      "cd '" + cwd.string() + "' && ASAN_OPTIONS=detect_leaks=0 " + command + " > '" + log + "' 2>&1";
   const int status = std::system(line.c_str());
   AppRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,8 +71,8 @@ const std::string kGameLoaded = "scene Game (build index 1) loaded";
 TEST(AppStart, PlaysTheGameSceneFromAFolderOutsideTheRepository) {
   TempDir dir("elsewhere");
   // No RW_ASSETS (the test main sets one): the build tree must find its own assets.
-  const AppRun run = RunIn(dir.path, "env -u RW_ASSETS " + Quote(RW_APP_BINARY) + " --headless --frames 60 --data-dir " +
-                                      Quote(dir / "data"));
+  const AppRun run = RunIn(dir.path, "env -u RW_ASSETS " + Quote(RW_APP_BINARY) +
+                                         " --headless --frames 60 --data-dir " + Quote(dir / "data"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(kGameLoaded), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("[Content]"), std::string::npos) << run.output;
@@ -92,7 +93,7 @@ TEST(AppStart, InstalledCopyReadsItsOwnAssets) {
   EXPECT_TRUE(fs::is_regular_file(fs::path(prefix) / "share/rustwind/scenes/build.json"));
   EXPECT_FALSE(fs::exists(fs::path(prefix) / "bin/assets.path"));  // it would point back into the build
   const AppRun run = RunIn(dir.path, "env -u RW_ASSETS " + Quote(prefix + "/bin/rustwind") +
-                                      " --headless --frames 10 --data-dir " + Quote(dir / "data"));
+                                         " --headless --frames 10 --data-dir " + Quote(dir / "data"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(kGameLoaded), std::string::npos) << run.output;
 }
@@ -105,7 +106,7 @@ TEST(AppStart, MissingContentFailsNamingEveryPlaceLooked) {
   for (const std::string mode : {"--headless --frames 5", "--offscreen --frames 5"}) {
     SCOPED_TRACE(mode);
     const AppRun run = RunIn(dir.path, "RW_ASSETS=" + Quote(empty) + " " + Quote(RW_APP_BINARY) + " " + mode +
-                                        " --data-dir " + Quote(dir / "data"));
+                                           " --data-dir " + Quote(dir / "data"));
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("the game's scenes could not be read"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(empty + " ($RW_ASSETS, used)"), std::string::npos) << run.output;
@@ -113,8 +114,9 @@ TEST(AppStart, MissingContentFailsNamingEveryPlaceLooked) {
     EXPECT_EQ(Summary(run.output).size(), 0u) << run.output;
   }
   // Asked for, the showcase still opens without the game's content.
-  const AppRun showcase = RunIn(dir.path, "RW_ASSETS=" + Quote(empty) + " " + Quote(RW_APP_BINARY) +
-                                           " --headless --frames 5 --scene showcase --data-dir " + Quote(dir / "data"));
+  const AppRun showcase =
+      RunIn(dir.path, "RW_ASSETS=" + Quote(empty) + " " + Quote(RW_APP_BINARY) +
+                          " --headless --frames 5 --scene showcase --data-dir " + Quote(dir / "data"));
   EXPECT_EQ(showcase.exitCode, 0) << showcase.output;
   EXPECT_NE(showcase.output.find("scene Showcase"), std::string::npos) << showcase.output;
 }
@@ -122,8 +124,8 @@ TEST(AppStart, MissingContentFailsNamingEveryPlaceLooked) {
 TEST(AppStart, UnknownSceneFails) {
   TempDir dir("scene");
   for (const std::string scene : {"7", "1x", "nosuch"}) {
-    const AppRun run = RunIn(dir.path, Quote(RW_APP_BINARY) + " --headless --frames 2 --scene " + scene + " --data-dir " +
-                                        Quote(dir / "data"));
+    const AppRun run = RunIn(dir.path, Quote(RW_APP_BINARY) + " --headless --frames 2 --scene " + scene +
+                                           " --data-dir " + Quote(dir / "data"));
     EXPECT_NE(run.exitCode, 0) << scene << "\n" << run.output;
     EXPECT_NE(run.output.find("unknown scene: " + scene), std::string::npos) << run.output;
   }
@@ -139,8 +141,8 @@ TEST(AppStart, WithoutDisplayRefusesUnlessOffscreenIsAsked) {
   EXPECT_NE(refused.output.find("--headless"), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find("xvfb-run"), std::string::npos) << refused.output;
 
-  const AppRun offscreen = RunIn(dir.path, "timeout 60 " + app + " --offscreen --frames 3 --scene showcase --data-dir " +
-                                            Quote(dir / "data"));
+  const AppRun offscreen = RunIn(
+      dir.path, "timeout 60 " + app + " --offscreen --frames 3 --scene showcase --data-dir " + Quote(dir / "data"));
   EXPECT_EQ(offscreen.exitCode, 0) << offscreen.output;
   EXPECT_NE(offscreen.output.find("on offscreen"), std::string::npos) << offscreen.output;
 }
@@ -151,13 +153,14 @@ TEST(AppSummary, HeadlessDriveEndsWithTheSummaryLine) {
   std::ofstream(dir / "drive.txt") << "30 key W down\n";
   const int frames = 400;
   const AppRun run = RunIn(dir.path, Quote(RW_APP_BINARY) + " --headless --frames " + std::to_string(frames) +
-                                      " --dt 0.0166667 --console seat --console ignition --input-script " +
-                                      Quote(dir / "drive.txt") + " --data-dir " + Quote(dir / "data"));
+                                         " --dt 0.0166667 --console seat --console ignition --input-script " +
+                                         Quote(dir / "drive.txt") + " --data-dir " + Quote(dir / "data"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto s = Summary(run.output);
   ASSERT_FALSE(s.empty()) << run.output;
   // The line closes the run.
-  EXPECT_EQ(run.output.substr(run.output.rfind("summary ")).find('\n'), run.output.size() - run.output.rfind("summary ") - 1);
+  EXPECT_EQ(run.output.substr(run.output.rfind("summary ")).find('\n'),
+            run.output.size() - run.output.rfind("summary ") - 1);
   EXPECT_EQ(s.at("frames"), frames);
   EXPECT_NEAR(s.at("time_s"), frames * 0.0166667, 0.01);
   // Driven away down the road: moving at the end, some fuel left and burnt.

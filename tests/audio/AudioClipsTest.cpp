@@ -19,9 +19,9 @@ std::vector<float> Floats(const AudioClip& c) {
 }
 
 TEST(AudioClips, EveryRecipeIsAudibleAndMadeOnce) {
-  const std::set<std::string> expected = {"engine_loop", "starter", "footstep_1", "footstep_2", "footstep_3",
-                                          "footstep_4",  "gunshot", "pour",       "wind",       "tyre_roll",
-                                          "ui_click"};
+  const std::set<std::string> expected = {"engine_loop", "starter",    "footstep_1", "footstep_2",
+                                          "footstep_3",  "footstep_4", "gunshot",    "pour",
+                                          "wind",        "tyre_roll",  "ui_click"};
   const auto names = AudioClips::Names();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
   for (const std::string& name : names) {

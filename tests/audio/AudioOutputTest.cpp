@@ -54,7 +54,8 @@ AudioTest::Wave RecordMode(const std::string& mode, const std::string& tag) {
   const std::string wav = dir + "/rw-audio-" + tag + "-" + std::to_string(::getpid()) + ".wav";
   const std::string conf = dir + "/rw-alsoft-" + tag + "-" + std::to_string(::getpid()) + ".conf";
   std::ofstream(conf) << "[general]\ndrivers=wave\nfrequency=44100\nsample-type=int16\nchannels=stereo\n"
-                         "[wave]\nfile=" << wav << "\n";
+                         "[wave]\nfile="
+                      << wav << "\n";
   const int rc = RunChild({"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave", "RW_AUDIO_CHILD=" + mode});
   EXPECT_EQ(rc, 0) << "child run " << mode;
   AudioTest::Wave w;

@@ -11,7 +11,7 @@ namespace AudioTest {
 struct Wave {
   int sampleRate = 0;
   int channels = 0;
-  std::vector<float> mono;  // channels averaged, -1..1
+  std::vector<float> mono;         // channels averaged, -1..1
   std::vector<float> left, right;  // the first two channels, when there are two or more
 };
 

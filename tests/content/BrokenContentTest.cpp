@@ -63,8 +63,9 @@ TEST_F(ContentErrors, ATemplateThatContainsItselfIsCutOffOnce) {
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->GetTransform()->ChildCount(), 2);
   EXPECT_NE(loop->GetTransform()->Find("After"), nullptr);
-  EXPECT_EQ(ErrorLines(log), std::vector<std::string>{
-                                 "[Content] assets/broken/loop.json: Loop/loop: template \"broken/loop.json\" contains itself"});
+  EXPECT_EQ(ErrorLines(log),
+            std::vector<std::string>{
+                "[Content] assets/broken/loop.json: Loop/loop: template \"broken/loop.json\" contains itself"});
 }
 
 }  // namespace

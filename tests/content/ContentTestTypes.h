@@ -28,7 +28,9 @@ struct LootTable {
   int maxObjects = 3;
   std::vector<Ref<GameObject>> objects;
   static void Reflect(FieldList<LootTable>& f) {
-    f.Add("probability", &LootTable::probability).Add("maxObjects", &LootTable::maxObjects).Add("objects", &LootTable::objects);
+    f.Add("probability", &LootTable::probability)
+        .Add("maxObjects", &LootTable::maxObjects)
+        .Add("objects", &LootTable::objects);
   }
 };
 

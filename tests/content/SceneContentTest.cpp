@@ -49,8 +49,9 @@ TEST(ContentScenes, BuildIndexLoadsCreateEveryObjectBeforeAnyAwake) {
   scenes.LoadScene(2);
   EXPECT_NE(FindGameObject("Stage"), nullptr);
   EXPECT_NE(FindGameObject("Floor"), nullptr);
-  EXPECT_EQ(ErrorLines(log), std::vector<std::string>{
-                                 "[Content] assets/scenes/broken_scene.json: Stage: unknown component type \"Spotlight\""});
+  EXPECT_EQ(ErrorLines(log),
+            std::vector<std::string>{
+                "[Content] assets/scenes/broken_scene.json: Stage: unknown component type \"Spotlight\""});
 }
 
 }  // namespace

@@ -137,11 +137,11 @@ TEST_F(ContentTemplates, ReferencesThatWouldReadBackAsAnotherObjectAreNotWritten
   const nlohmann::json written = AssetDatabase::Get().WriteTemplate(car);
   EXPECT_EQ(written["components"][0]["wheels"], nlohmann::json::parse(R"(["Car/Wheel:Wheel", null])"));
   EXPECT_FALSE(written["components"][0].contains("spare"));  // empty, like a fresh Car
-  EXPECT_EQ(ErrorLines(log),
-            (std::vector<std::string>{"[Content] writing Car: a reference to \"Car/Wheel:Wheel\" is left empty: a name on "
-                                      "its path is shared by an earlier sibling or holds a '/'",
-                                      "[Content] writing Car: a reference to \"Loose\" outside the written objects is "
-                                      "left empty"}));
+  EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{
+                                 "[Content] writing Car: a reference to \"Car/Wheel:Wheel\" is left empty: a name on "
+                                 "its path is shared by an earlier sibling or holds a '/'",
+                                 "[Content] writing Car: a reference to \"Loose\" outside the written objects is "
+                                 "left empty"}));
 }
 
 TEST_F(ContentTemplates, NestedInstancesTakeOverridesAndReferencesReachIntoThem) {
@@ -165,7 +165,8 @@ TEST_F(ContentTemplates, NestedInstancesTakeOverridesAndReferencesReachIntoThem)
   EXPECT_EQ(flWheel->radius, 0.35f);
   EXPECT_EQ(flWheel->friction.extremum, 1.5f);
   EXPECT_EQ(fl->Find("Rim")->GetGameObject()->GetComponent<Tint>()->color, Color(1, 0, 0, 1));
-  EXPECT_EQ(fr->Find("Rim")->GetGameObject()->GetComponent<Tint>()->color, Color(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1));
+  EXPECT_EQ(fr->Find("Rim")->GetGameObject()->GetComponent<Tint>()->color,
+            Color(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1));
   EXPECT_FALSE(fr->Find("Rim")->GetGameObject()->ActiveSelf());
   EXPECT_EQ(fr->Find("Rim")->GetGameObject()->Layer(), 4);
   // The instance's own inner reference points at the instance, not the template.

@@ -53,9 +53,9 @@ std::vector<Collider*> OverlapsOf(const Collider* c) {
       return Physics::OverlapBox(center, glm::max(shape.size * scale * 0.5f - kRestingTolerance, Vec3(0.001f)),
                                  t->Rotation(), Layers::kAllLayers, ignore);
     case ColliderShape::Kind::Sphere:
-      return Physics::OverlapSphere(center, std::max(shape.radius * std::max({scale.x, scale.y, scale.z}) -
-                                                         kRestingTolerance, 0.001f),
-                                    Layers::kAllLayers, ignore);
+      return Physics::OverlapSphere(
+          center, std::max(shape.radius * std::max({scale.x, scale.y, scale.z}) - kRestingTolerance, 0.001f),
+          Layers::kAllLayers, ignore);
     case ColliderShape::Kind::Capsule: {
       // A row of spheres along the axis fills the capsule.
       const int axis = shape.direction;
@@ -68,8 +68,8 @@ std::vector<Collider*> OverlapsOf(const Collider* c) {
       const int steps = std::max(1, static_cast<int>(std::ceil(2 * half / (radius * 0.5f))));
       for (int i = 0; i <= steps; ++i) {
         const Vec3 p = center + dir * (-half + 2 * half * static_cast<float>(i) / static_cast<float>(steps));
-        for (Collider* hit : Physics::OverlapSphere(p, std::max(radius - kRestingTolerance, 0.001f),
-                                                    Layers::kAllLayers, ignore))
+        for (Collider* hit :
+             Physics::OverlapSphere(p, std::max(radius - kRestingTolerance, 0.001f), Layers::kAllLayers, ignore))
           if (std::find(out.begin(), out.end(), hit) == out.end()) out.push_back(hit);
       }
       return out;
@@ -174,7 +174,8 @@ TEST(ContentPlacement, TheCheckSeesABodyInsideAnotherButPassesRestingContact) {
   const std::vector<std::string> wedgedIn = StartsInside(wedged);
   EXPECT_EQ(std::set<std::string>(wedgedIn.begin(), wedgedIn.end()),
             (std::set<std::string>{"Wedged inside Crate", "Wedged inside Crate/Lid"}));
-  EXPECT_EQ(StartsInside(crate).size(), 2u) << "the wedged body, seen from the crate and from its lid; never the lid itself";
+  EXPECT_EQ(StartsInside(crate).size(), 2u)
+      << "the wedged body, seen from the crate and from its lid; never the lid itself";
   EXPECT_EQ(BodiesUnder(crate), std::vector<GameObject*>{crate});
 }
 
@@ -246,7 +247,8 @@ TEST(ContentPlacement, NoCarPlayerOrLooseBodyOfASceneStartsInsideACollider) {
       std::vector<GameObject*> placed;
       if (original)
         for (int x = -1; x <= 1; ++x)
-          placed.push_back(Place(original, Vec3(size * static_cast<float>(x), 0, 0), original->GetTransform()->Rotation()));
+          placed.push_back(
+              Place(original, Vec3(size * static_cast<float>(x), 0, 0), original->GetTransform()->Rotation()));
       std::vector<std::string> problems;
       for (GameObject* body : bodies)
         for (const std::string& p : StartsInside(body)) problems.push_back(p);

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 #include "engine/platform/analytics/AnalyticsSdk.h"
+#include "engine/render/Camera.h"
 #include "game/core/DontDestroy.h"
 #include "game/input/DesktopInput.h"
 #include "game/input/InputDetect.h"
@@ -20,9 +20,9 @@
 #include "game/platform/AnalyticsIntegration.h"
 #include "game/platform/DunePluginAndroid.h"
 #include "game/platform/PlatformIntegration.h"
+#include "game/player/FPSController.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarStartInteraction.h"
-#include "game/player/FPSController.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
 
@@ -59,7 +59,8 @@ TEST(SceneContent, MenuAndGameSceneLoadCleanAndTheGameSceneIsComplete) {
   EXPECT_EQ(car->AllWheels().size(), 4u);
   EXPECT_TRUE(car->Conditions()->CanStart());
   EXPECT_EQ(car->TemplateId, "car");
-  // Segment ids are saved and looked up on restore: unique across defaults and groups, and every template can be picked.
+  // Segment ids are saved and looked up on restore: unique across defaults and groups, and every template can be
+  // picked.
   std::set<std::string> ids;
   auto checkTemplate = [&](Segment* t) {
     ASSERT_NE(t, nullptr);

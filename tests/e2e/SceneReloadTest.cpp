@@ -137,8 +137,7 @@ TEST_P(SceneReload, EveryGameSceneWalksAndDrivesOnTheLiveManagers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SceneReload,
-                         ::testing::Values(LoadOrder{"GameMenuGameGame", {1, 0, 1, 1}},
-                                           LoadOrder{"GameTwice", {1, 1}}),
+                         ::testing::Values(LoadOrder{"GameMenuGameGame", {1, 0, 1, 1}}, LoadOrder{"GameTwice", {1, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

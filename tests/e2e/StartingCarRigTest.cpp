@@ -28,9 +28,7 @@ struct StarterRig : GameRun {
       ASSERT_TRUE(Console().Execute("ignition"));
     }
   }
-  float ForwardSpeed() const {
-    return glm::dot(car->Body()->Velocity(), car->GetTransform()->Forward());
-  }
+  float ForwardSpeed() const { return glm::dot(car->Body()->Velocity(), car->GetTransform()->Forward()); }
   void Drive(float throttle, int frames) {
     Key(KeyCode::W, throttle > 0);
     Key(KeyCode::S, throttle < 0);

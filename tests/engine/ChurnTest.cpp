@@ -182,7 +182,8 @@ TEST(Churn, UpdateOrderHoldsThroughManyRemovals) {
     for (int32_t id : Updates()) EXPECT_EQ(w.destroyedNow.count(id), 0u) << "updated after its destruction";
     for (int32_t id : w.destroyedLater)
       if (!fresh.count(id) && !w.toggled.count(id)) {  // those wait in the pending list
-        EXPECT_NE(std::find(Updates().begin(), Updates().end(), id), Updates().end()) << "deferred destroy runs out the frame";
+        EXPECT_NE(std::find(Updates().begin(), Updates().end(), id), Updates().end())
+            << "deferred destroy runs out the frame";
       }
 
     for (auto& r : w.all)
@@ -395,10 +396,8 @@ TEST(SlotList, RemovalKeepsOrderOverRawPointers) {
     static size_t& Of(Item& i) { return i.slot; }
   };
   const std::vector<std::pair<const char*, bool (*)(int)>> patterns{
-      {"every other", [](int v) { return v % 2 == 0; }},
-      {"front half", [](int v) { return v < 50; }},
-      {"back half", [](int v) { return v >= 50; }},
-      {"all", [](int) { return true; }},
+      {"every other", [](int v) { return v % 2 == 0; }},    {"front half", [](int v) { return v < 50; }},
+      {"back half", [](int v) { return v >= 50; }},         {"all", [](int) { return true; }},
       {"one in the middle", [](int v) { return v == 37; }},
   };
   for (auto& [name, removed] : patterns) {

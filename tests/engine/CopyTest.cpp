@@ -25,11 +25,11 @@ TEST(Instantiate, DeepCopiesFieldsRemapsInnerReferencesAndNamesTheClone) {
   auto* wheelRec = wheel->AddComponent<Recorder>();
   rootRec->label = "root";
   rootRec->speed = 3.5f;
-  rootRec->target = wheel;                  // inside the tree
-  rootRec->peer = wheelRec;                 // inside the tree
+  rootRec->target = wheel;   // inside the tree
+  rootRec->peer = wheelRec;  // inside the tree
   rootRec->points = {wheel->GetTransform(), outside->GetTransform()};
   wheelRec->label = "wheel";
-  wheelRec->target = outside;               // outside the tree
+  wheelRec->target = outside;  // outside the tree
   wheelRec->SetEnabled(false);
   EXPECT_TRUE(TestSupport::Calls().empty()) << "templates never run";
 

@@ -38,8 +38,8 @@ TEST(Dispatch, ComponentsWithoutPhasesLeaveTheWalkButKeepTheirLifecycle) {
   w.Frames(2);
   EXPECT_EQ(w.runtime.LiveComponentCount(), 1u);
   EXPECT_EQ(holders[0]->starts, 1);
-  EXPECT_EQ(TestSupport::Calls(), (std::vector<std::string>{"ticker.Update", "ticker.LateUpdate", "ticker.Update",
-                                                            "ticker.LateUpdate"}));
+  EXPECT_EQ(TestSupport::Calls(),
+            (std::vector<std::string>{"ticker.Update", "ticker.LateUpdate", "ticker.Update", "ticker.LateUpdate"}));
   // A new one added later is started and then leaves the walk too.
   Holder* late = go->AddComponent<Holder>();
   w.Frames(2);

@@ -42,8 +42,8 @@ TEST(Event, ChangesWhileRaisingApplyToTheNextRaise) {
   Engine::EventToken second = 0;
   e.Add([&] {
     log.push_back("first");
-    e.Remove(second);                              // still runs this time
-    e.Add([&] { log.push_back("added"); });        // runs next time
+    e.Remove(second);                        // still runs this time
+    e.Add([&] { log.push_back("added"); });  // runs next time
   });
   second = e.Add([&] { log.push_back("second"); });
   e.Invoke();

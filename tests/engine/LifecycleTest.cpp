@@ -15,6 +15,7 @@ class Early : public Component {
   RW_COMPONENT(Early)
  public:
   static constexpr int kExecutionOrder = -100;
+
  protected:
   void Update() override { Calls().push_back("Early.Update"); }
 };
@@ -33,8 +34,8 @@ TEST(Lifecycle, SceneLoadCreatesEverythingBeforeNotificationsAndStartsOnFirstFra
   scenes.sceneLoaded.Add([](Scene& s, LoadSceneMode) { Calls().push_back("loaded:" + s.Name()); });
   scenes.activeSceneChanged.Add([](Scene&, Scene& s) { Calls().push_back("active:" + s.Name()); });
   ASSERT_TRUE(scenes.LoadScene(1));
-  EXPECT_EQ(Calls(), (Strings{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "C.Awake", "C.OnEnable",
-                              "loaded:Game", "active:Game"}));
+  EXPECT_EQ(Calls(), (Strings{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "C.Awake", "C.OnEnable", "loaded:Game",
+                              "active:Game"}));
   Calls().clear();
   w.Frames(1);
   EXPECT_EQ(Calls(), (Strings{"A.Start", "B.Start", "C.Start", "A.Update", "B.Update", "C.Update", "A.LateUpdate",
@@ -120,6 +121,7 @@ TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesReferences) {
    public:
     Ref<GameObject> target;
     bool seenAfterDestroy = false;
+
    protected:
     void Update() override {
       Destroy(target.Get());
@@ -198,6 +200,7 @@ TEST(Lifecycle, AStartThatDestroysALaterComponentAtOnceSkipsIt) {
     RW_COMPONENT(Remover)
    public:
     Ref<GameObject> victim;
+
    protected:
     void Start() override { DestroyImmediate(victim.Get()); }
   };

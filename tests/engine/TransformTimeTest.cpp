@@ -55,6 +55,7 @@ TEST(Time, FixedStepsFollowTheAccumulatorTheScaleAndTheCap) {
     RW_COMPONENT(Counter)
    public:
     int steps = 0;
+
    protected:
     void FixedUpdate() override { ++steps; }
   };

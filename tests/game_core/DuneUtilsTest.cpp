@@ -13,10 +13,21 @@ using namespace Rustwind;
 
 TEST(DuneUtils, KiloFormatTable) {
   const std::pair<int, const char*> cases[] = {
-      {0, "0"},           {1234, "1,234"},      {9999, "9,999"},          {-1234, "-1,234"},
-      {10000, "10K"},     {12500, "12.5K"},     {-15000, "-15K"},         {99999, "100K"},
-      {123456, "123K"},   {999999, "1,000K"},   {1234567, "1.23M"},       {1500000, "1.5M"},
-      {123456789, "123M"}, {1234567890, "1,235M"}, {std::numeric_limits<int>::min(), "-2,147M"},
+      {0, "0"},
+      {1234, "1,234"},
+      {9999, "9,999"},
+      {-1234, "-1,234"},
+      {10000, "10K"},
+      {12500, "12.5K"},
+      {-15000, "-15K"},
+      {99999, "100K"},
+      {123456, "123K"},
+      {999999, "1,000K"},
+      {1234567, "1.23M"},
+      {1500000, "1.5M"},
+      {123456789, "123M"},
+      {1234567890, "1,235M"},
+      {std::numeric_limits<int>::min(), "-2,147M"},
   };
   for (auto [num, text] : cases) EXPECT_EQ(DuneUtils::KiloFormat(num), text) << num;
 }
@@ -59,17 +70,17 @@ TEST(DuneUtils, PickOneFollowsTheCumulativeRuleForKnownDraws) {
     float r;
     int index;
   } cases[] = {
-      {{0.25f, 0.25f, 0.5f}, 0.0f, 0},        // r = 0: the start index -1 is raised to 0
+      {{0.25f, 0.25f, 0.5f}, 0.0f, 0},  // r = 0: the start index -1 is raised to 0
       {{0.25f, 0.25f, 0.5f}, 0.125f, 0},
-      {{0.25f, 0.25f, 0.5f}, 0.25f, 0},       // reaching 0 exactly stops on that entry
+      {{0.25f, 0.25f, 0.5f}, 0.25f, 0},  // reaching 0 exactly stops on that entry
       {{0.25f, 0.25f, 0.5f}, 0.375f, 1},
       {{0.25f, 0.25f, 0.5f}, 0.5f, 1},
       {{0.25f, 0.25f, 0.5f}, 0.625f, 2},
-      {{0.25f, 0.25f, 0.5f}, 1.0f, 2},        // r = 1 uses up the whole sum on the last entry
-      {{0.125f, 0.125f}, 1.0f, 1},            // sum below 1: running out gives the last index
+      {{0.25f, 0.25f, 0.5f}, 1.0f, 2},  // r = 1 uses up the whole sum on the last entry
+      {{0.125f, 0.125f}, 1.0f, 1},      // sum below 1: running out gives the last index
       {{0.125f, 0.125f}, 0.0625f, 0},
-      {{0.0f, 0.5f, 0.5f}, 0.0f, 0},          // even a zero entry, when r is 0
-      {{0.0f, 0.5f, 0.5f}, 0.0625f, 1},       // otherwise a zero entry is passed over
+      {{0.0f, 0.5f, 0.5f}, 0.0f, 0},     // even a zero entry, when r is 0
+      {{0.0f, 0.5f, 0.5f}, 0.0625f, 1},  // otherwise a zero entry is passed over
       {{0.5f, 0.25f, 0.25f}, 1.0f, 2},
       {{1.0f}, 1.0f, 0},
       {{}, 0.5f, -1},
@@ -96,10 +107,14 @@ TEST(DuneUtils, InvokeDiesWithItsHost) {
   auto* hidden = w.Make("hidden");
   auto* keepHost = w.Record(keep, "k");
   int calls = 0, lost = 0;
-  DuneUtils::Invoke(keepHost, [&] { ++calls; }, 0.1f);
-  DuneUtils::Invoke(w.Record(gone, "g"), [&] { ++lost; }, 0.1f);
-  DuneUtils::Invoke(w.Record(hidden, "h"), [&] { ++lost; }, 0.1f);
-  DuneUtils::Invoke(nullptr, [&] { ++lost; }, 0.0f);
+  DuneUtils::Invoke(
+      keepHost, [&] { ++calls; }, 0.1f);
+  DuneUtils::Invoke(
+      w.Record(gone, "g"), [&] { ++lost; }, 0.1f);
+  DuneUtils::Invoke(
+      w.Record(hidden, "h"), [&] { ++lost; }, 0.1f);
+  DuneUtils::Invoke(
+      nullptr, [&] { ++lost; }, 0.0f);
   w.Frames(2);
   Destroy(gone);
   hidden->SetActive(false);
@@ -112,7 +127,8 @@ TEST(DuneUtils, InvokeDiesWithItsHost) {
 
   // Paused time holds the scaled call back.
   Time::SetTimeScale(0);
-  DuneUtils::Invoke(keepHost, [&] { ++calls; }, 0.01f);
+  DuneUtils::Invoke(
+      keepHost, [&] { ++calls; }, 0.01f);
   w.Frames(10);
   EXPECT_EQ(calls, 1);
 }
@@ -124,7 +140,8 @@ TEST(DuneUtils, WaitForRealTimeIgnoresThePause) {
   auto* host = w.Record(w.Make("host"), "host");
   Time::SetTimeScale(0);
   int calls = 0;
-  host->StartRoutine(DuneUtils::InvokeRoutine(host, [&] { ++calls; }, 2.0f));
+  host->StartRoutine(DuneUtils::InvokeRoutine(
+      host, [&] { ++calls; }, 2.0f));
   for (int i = 0; i < 19; ++i) {
     clock += 0.1;
     w.runtime.Tick(0.1f);
@@ -182,7 +199,10 @@ TEST(DunePool, InitializeGetRelease) {
                        self->Pool().pop_back();
                        return v;
                      },
-                     [&](int v) { released.push_back(v); self->Pool().push_back(v); });
+                     [&](int v) {
+                       released.push_back(v);
+                       self->Pool().push_back(v);
+                     });
   self = &pool;
   pool.MaxPoolSize = 3;
   pool.Initialize();

@@ -2,8 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -30,7 +30,9 @@ struct Edges {
 
 TEST_F(InputTest, KeyAndButtonEdgesAcrossFrames) {
   // Hold for two frames, then release; and a tap that starts and ends inside one frame.
-  auto key = [] { return Edges{Input::GetKeyDown(KeyCode::W), Input::GetKey(KeyCode::W), Input::GetKeyUp(KeyCode::W)}; };
+  auto key = [] {
+    return Edges{Input::GetKeyDown(KeyCode::W), Input::GetKey(KeyCode::W), Input::GetKeyUp(KeyCode::W)};
+  };
   auto button = [] {
     return Edges{Input::GetMouseButtonDown(1), Input::GetMouseButton(1), Input::GetMouseButtonUp(1)};
   };
@@ -40,9 +42,9 @@ TEST_F(InputTest, KeyAndButtonEdgesAcrossFrames) {
     Edges expect;
   };
   const Step steps[] = {
-      {"press", 1, {true, true, false}},    {"hold", 0, {false, true, false}},
-      {"release", -1, {false, false, true}}, {"idle", 0, {false, false, false}},
-      {"tap", 2, {true, true, false}},       {"tap released next frame", 0, {false, false, true}},
+      {"press", 1, {true, true, false}},        {"hold", 0, {false, true, false}},
+      {"release", -1, {false, false, true}},    {"idle", 0, {false, false, false}},
+      {"tap", 2, {true, true, false}},          {"tap released next frame", 0, {false, false, true}},
       {"idle again", 0, {false, false, false}},
   };
   for (const Step& s : steps) {

@@ -113,8 +113,7 @@ struct InteractionWorld {
   // One frame with the current input record; one-frame flags are cleared after it.
   void Frame() {
     manager->SetCurrentInput(input);
-    if (auto* drag = manager->GetGameObject()->GetComponentInChildren<DraggableHandler>())
-      drag->SetInputState(input);
+    if (auto* drag = manager->GetGameObject()->GetComponentInChildren<DraggableHandler>()) drag->SetInputState(input);
     w.runtime.Tick(kDt);
     input.Interaction1 = false;
     input.PrimaryPointer.IsClicked = false;

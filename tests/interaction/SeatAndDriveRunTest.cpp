@@ -41,7 +41,8 @@ class SeatAndDriveRun : public ::testing::Test {
   }
   float AimError(const Vec3& point) const {
     Transform* cam = player->Camera()->GetTransform();
-    return glm::degrees(std::acos(Math::Clamp(glm::dot(cam->Forward(), glm::normalize(point - cam->Position())), -1, 1)));
+    return glm::degrees(
+        std::acos(Math::Clamp(glm::dot(cam->Forward(), glm::normalize(point - cam->Position())), -1, 1)));
   }
   // Turns until the view rests on the point (the look reaches the camera a
   // frame or two late); the point is asked again every frame, as it may ride
@@ -120,7 +121,8 @@ TEST_F(SeatAndDriveRun, SitStartReleaseTheBrakeAndDriveByLookingAndPressingF) {
   // The prompt glides to the driver's door.
   EXPECT_EQ(prompt->TargetPosition(), PartOfCar("Interior/DriverSeat/target"));
   game.Frames(40);
-  EXPECT_LT(glm::distance(prompt->Widget()->GetTransform()->Position(), PartOfCar("Interior/DriverSeat/target")), 0.02f);
+  EXPECT_LT(glm::distance(prompt->Widget()->GetTransform()->Position(), PartOfCar("Interior/DriverSeat/target")),
+            0.02f);
 
   PressF();
   ASSERT_TRUE(player->IsInCar);

@@ -12,9 +12,9 @@ TEST(KeyCase, UpperCaseUsesTheSimpleUnicodeMapping) {
     const char* upper;
   } cases[] = {
       {"fuelFrom", "FUELFROM"},
-      {"топливо Ёж", "ТОПЛИВО ЁЖ"},            // Cyrillic
+      {"топливо Ёж", "ТОПЛИВО ЁЖ"},                    // Cyrillic
       {"café élan ñandú øre", "CAFÉ ÉLAN ÑANDÚ ØRE"},  // accented Latin
-      {"ΣΟΦΊΑ σοφία ς", "ΣΟΦΊΑ ΣΟΦΊΑ Σ"},      // Greek, final sigma too
+      {"ΣΟΦΊΑ σοφία ς", "ΣΟΦΊΑ ΣΟΦΊΑ Σ"},              // Greek, final sigma too
       // One code point to one, never the full mapping that lengthens text:
       // the sharp s takes the capital sharp s (utf8proc's mapping), so
       // "straße" is the key "STRAẞE" and not "STRASSE".
@@ -26,7 +26,10 @@ TEST(KeyCase, UpperCaseUsesTheSimpleUnicodeMapping) {
       {"ǆ", "Ǆ"},  // a digraph takes its upper-case form, not its title case
       {"ɐ", "Ɐ"},  // the upper case takes more bytes than the lower case
       {"日本 123 _-{n}", "日本 123 _-{N}"},
-      {"a\xff" "b\xc3", "A\xff" "B\xc3"},  // bytes that are not UTF-8 stay
+      {"a\xff"
+       "b\xc3",
+       "A\xff"
+       "B\xc3"},  // bytes that are not UTF-8 stay
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(LangContainer::UpperCase(c.key), c.upper) << c.key;
@@ -35,10 +38,8 @@ TEST(KeyCase, UpperCaseUsesTheSimpleUnicodeMapping) {
 TEST(KeyCase, NonAsciiKeysMatchInAnyCaseAndWithoutSpaces) {
   LangContainer t;
   t._localizationWords = {
-      {"Топливо", "топливо", "fuel", "", ""},
-      {"straße", "улица", "street", "", ""},
-      {"STRASSE", "шоссе", "highway", "", ""},
-      {"Kılavuz", "", "guide", "", ""},
+      {"Топливо", "топливо", "fuel", "", ""},  {"straße", "улица", "street", "", ""},
+      {"STRASSE", "шоссе", "highway", "", ""}, {"Kılavuz", "", "guide", "", ""},
       {"CAFÉ", "", "coffee", "", ""},
   };
   t.CacheWords();
@@ -51,9 +52,9 @@ TEST(KeyCase, NonAsciiKeysMatchInAnyCaseAndWithoutSpaces) {
     const char* key;
     const char* text;
   } cases[] = {
-      {"ТОПЛИВО", "fuel"},   {"топ ливо", "fuel"},  {"Straße", "street"}, {"STRAẞE", "street"},
-      {"strasse", "highway"}, {"KILAVUZ", "guide"},  {"kılavuz", "guide"}, {"kilavuz", "guide"},
-      {"café", "coffee"},    {"Ca fé", "coffee"},   {"cafe", "<missing>"},
+      {"ТОПЛИВО", "fuel"},    {"топ ливо", "fuel"}, {"Straße", "street"},  {"STRAẞE", "street"},
+      {"strasse", "highway"}, {"KILAVUZ", "guide"}, {"kılavuz", "guide"},  {"kilavuz", "guide"},
+      {"café", "coffee"},     {"Ca fé", "coffee"},  {"cafe", "<missing>"},
   };
   for (const auto& c : cases) EXPECT_EQ(english(c.key), c.text) << c.key;
 }

@@ -158,9 +158,8 @@ TEST_F(LocalizationTest, ScreenLabelWinsAndAnObjectWithoutLabelRemovesItself) {
   EXPECT_EQ(worldLabel->text, "<unset>");
 
   Engine::LogCapture log;
-  w.runtime.Scenes().Register(1, "Game", [](Engine::Scene&) {
-    Engine::GameObject::Create("Orphan")->AddComponent<LocText>();
-  });
+  w.runtime.Scenes().Register(1, "Game",
+                              [](Engine::Scene&) { Engine::GameObject::Create("Orphan")->AddComponent<LocText>(); });
   w.runtime.Scenes().LoadScene(1);
   EXPECT_EQ(Engine::FindGameObject("Orphan"), nullptr);
   EXPECT_EQ(log.Count("cannot find text Orphan"), 1);

@@ -1,8 +1,8 @@
 // The shipped word table: it reads cleanly and every key the game asks for has all four texts.
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "game/localization/LangContainer.h"
 
 using namespace Rustwind;
@@ -15,9 +15,9 @@ TEST(WordTable, EveryKeyTheGameAsksForHasAllFourTexts) {
   EXPECT_EQ(log.Lines().size(), 0u) << "no read errors and no duplicate keys";
   ASSERT_GT(table->Dictionary().size(), 0u);
 
-  for (const char* key : {"ammo", "distance", "drop", "fire", "use", "fuel", "fuelFrom", "gameOver", "go_food",
-                          "go_killed", "hold", "interact", "kmh", "m", "pickup", "Pickup", "place", "sensitivity",
-                          "speed", "trip"}) {
+  for (const char* key :
+       {"ammo", "distance", "drop", "fire", "use",    "fuel",   "fuelFrom", "gameOver",    "go_food", "go_killed",
+        "hold", "interact", "kmh",  "m",    "pickup", "Pickup", "place",    "sensitivity", "speed",   "trip"}) {
     auto it = table->Dictionary().find(LangContainer::NormalizeKey(key));
     ASSERT_NE(it, table->Dictionary().end()) << key;
     const LocalizationWord& w = it->second;

@@ -46,7 +46,8 @@ inline YG::SavesYG Large(int items = 2000, int parts = 200, int segments = 100) 
   YG::SavesYG s = OneOfEach();
   YG::MSession& m = s.Session;
   for (int i = 0; i < 8; ++i)
-    m.Cars.push_back({"0f8fad5b-d9cb-469f-a165-70867728950" + std::to_string(i), "Bike",
+    m.Cars.push_back({"0f8fad5b-d9cb-469f-a165-70867728950" + std::to_string(i),
+                      "Bike",
                       {Pose(i * 3.7f, 0.5f, i * -11.3f, 0, 0.0871557f, 0, 0.9961947f), 37.0f + i}});
   for (int i = 0; i < items; ++i)
     m.Items.push_back({i % 3 ? "Beans" : "Ammo_9mm", Pose(i * 0.37f, 1.02f + i % 7, -i * 2.13f, 0.1f, 0.7f, 0.1f, 0.7f),

@@ -29,26 +29,28 @@ std::string TreeText(const YG::SavesYG& s) {
 }
 
 TEST(SaveJson, FreshSaveHasEveryFieldInOrder) {
-  EXPECT_EQ(YG::ToJson(YG::SavesYG{}),
-            R"({"Sensitivity":1.0,"Session":{"HasSave":false,"CharacterObject":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
-            R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":0.0}},"Yaw":0.0,"Pitch":0.0,"Stamina":0.0,"Food":0.0,"Health":0.0,)"
-            R"("VehicleId":"","IsInCar":false},"Cars":[],"Items":[],"CarParts":[],"RObjects":[],"Segments":[],"TimeOfDay":0.0}})");
+  EXPECT_EQ(
+      YG::ToJson(YG::SavesYG{}),
+      R"({"Sensitivity":1.0,"Session":{"HasSave":false,"CharacterObject":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
+      R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":0.0}},"Yaw":0.0,"Pitch":0.0,"Stamina":0.0,"Food":0.0,"Health":0.0,)"
+      R"("VehicleId":"","IsInCar":false},"Cars":[],"Items":[],"CarParts":[],"RObjects":[],"Segments":[],"TimeOfDay":0.0}})");
 }
 
 TEST(SaveJson, EveryRecordIsWrittenWithItsKeysInFieldOrder) {
-  EXPECT_EQ(YG::ToJson(OneOfEach()),
-            R"({"Sensitivity":0.75,"Session":{"HasSave":true,)"
-            R"("CharacterObject":{"ObjectData":{"Position":{"x":1.5,"y":0.25,"z":-40.0},"Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":1.0}},)"
-            R"("Yaw":90.0,"Pitch":-12.5,"Stamina":55.0,"Food":80.0,"Health":100.0,"VehicleId":"car-1","IsInCar":true},)"
-            R"("Cars":[{"UniqueId":"car-1","PrefabId":"Pickup","Data":{"ObjectData":{"Position":{"x":2.0,"y":0.0,"z":3.0},)"
-            R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":1.0}},"Fuel":12.5}}],)"
-            R"("Items":[{"ID":"Canister","ObjectData":{"Position":{"x":4.0,"y":1.0,"z":5.0},"Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":1.0}},)"
-            R"("SaveOnlyPos":true,"UniqueID":"can-7"}],)"
-            R"("CarParts":[{"ID":"WheelFL","AttachedID":"SlotFL","Placed":true,)"
-            R"("ObjectData":{"Position":{"x":6.0,"y":0.0,"z":7.0},"Rotation":{"x":0.0,"y":0.5,"z":0.0,"w":0.5}}}],)"
-            R"("RObjects":[{"ObjectData":{"Position":{"x":8.0,"y":0.0,"z":9.0},"Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":1.0}},)"
-            R"("UniqueID":"crate-2","SaveOnlyPos":true}],)"
-            R"("Segments":[{"ID":"Road","Position":{"x":0,"y":-3}}],"TimeOfDay":13.25}})");
+  EXPECT_EQ(
+      YG::ToJson(OneOfEach()),
+      R"({"Sensitivity":0.75,"Session":{"HasSave":true,)"
+      R"("CharacterObject":{"ObjectData":{"Position":{"x":1.5,"y":0.25,"z":-40.0},"Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":1.0}},)"
+      R"("Yaw":90.0,"Pitch":-12.5,"Stamina":55.0,"Food":80.0,"Health":100.0,"VehicleId":"car-1","IsInCar":true},)"
+      R"("Cars":[{"UniqueId":"car-1","PrefabId":"Pickup","Data":{"ObjectData":{"Position":{"x":2.0,"y":0.0,"z":3.0},)"
+      R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":1.0}},"Fuel":12.5}}],)"
+      R"("Items":[{"ID":"Canister","ObjectData":{"Position":{"x":4.0,"y":1.0,"z":5.0},"Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":1.0}},)"
+      R"("SaveOnlyPos":true,"UniqueID":"can-7"}],)"
+      R"("CarParts":[{"ID":"WheelFL","AttachedID":"SlotFL","Placed":true,)"
+      R"("ObjectData":{"Position":{"x":6.0,"y":0.0,"z":7.0},"Rotation":{"x":0.0,"y":0.5,"z":0.0,"w":0.5}}}],)"
+      R"("RObjects":[{"ObjectData":{"Position":{"x":8.0,"y":0.0,"z":9.0},"Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":1.0}},)"
+      R"("UniqueID":"crate-2","SaveOnlyPos":true}],)"
+      R"("Segments":[{"ID":"Road","Position":{"x":0,"y":-3}}],"TimeOfDay":13.25}})");
 }
 
 TEST(SaveJson, WrittenSaveReadsBackFieldForField) {
@@ -105,8 +107,9 @@ TEST(SaveJson, FloatsReadBackToTheSameBits) {
 // non-ASCII and broken UTF-8 in strings and for non-finite floats.
 TEST(SaveJson, WriterMatchesTheJsonTreeText) {
   std::mt19937 rng(99);
-  const char* pieces[] = {"a", "Z9", "\"", "\\", "\n", "\t", "\x01", "\x1f", "\x7f", "/", "é", "日本", "\xF0\x9F\x9A\x97",
-                          "\xff", "\xc3", "\xe6\x97", " ", "(Clone)"};
+  const char* pieces[] = {
+      "a",    "Z9",   "\"",       "\\", "\n",     "\t", "\x01", "\x1f", "\x7f", "/", "é", "日本", "\xF0\x9F\x9A\x97",
+      "\xff", "\xc3", "\xe6\x97", " ",  "(Clone)"};
   auto str = [&] {
     std::string s;
     for (int n = rng() % 5; n > 0; --n) s += pieces[rng() % std::size(pieces)];
@@ -185,14 +188,15 @@ TEST(SaveJson, TolerantReadingRewritesExactly) {
           "Sensitivity": 2
         } )";
   const YG::SavesYG s = Read(input);
-  EXPECT_EQ(YG::ToJson(s),
-            R"({"Sensitivity":2.0,"Session":{"HasSave":true,"CharacterObject":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
-            R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":-0.0}},"Yaw":-0.0,"Pitch":0.0,"Stamina":1e-45,"Food":0.0,)"
-            R"("Health":3.4028235e+38,"VehicleId":"","IsInCar":true},)"
-            R"("Cars":[{"UniqueId":"","PrefabId":"","Data":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
-            R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":0.0}},"Fuel":1e-45}}],"Items":[],"CarParts":[],"RObjects":[],)"
-            R"("Segments":[{"ID":"Hill","Position":{"x":-7,"y":-2147483648}},{"ID":"Flat","Position":{"x":0,"y":0}}],)"
-            R"("TimeOfDay":0.1}})");
+  EXPECT_EQ(
+      YG::ToJson(s),
+      R"({"Sensitivity":2.0,"Session":{"HasSave":true,"CharacterObject":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
+      R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":-0.0}},"Yaw":-0.0,"Pitch":0.0,"Stamina":1e-45,"Food":0.0,)"
+      R"("Health":3.4028235e+38,"VehicleId":"","IsInCar":true},)"
+      R"("Cars":[{"UniqueId":"","PrefabId":"","Data":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
+      R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":0.0}},"Fuel":1e-45}}],"Items":[],"CarParts":[],"RObjects":[],)"
+      R"("Segments":[{"ID":"Hill","Position":{"x":-7,"y":-2147483648}},{"ID":"Flat","Position":{"x":0,"y":0}}],)"
+      R"("TimeOfDay":0.1}})");
 
   // Nested unknown content is skipped up to the nesting limit.
   const std::string deep = R"({"Junk":)" + std::string(62, '[') + std::string(62, ']') + R"(,"Sensitivity":3})";
@@ -246,7 +250,8 @@ TEST(SaveJson, TextThatIsNoSaveIsRefusedWithAReason) {
       {R"({"Session":{"Items":[{},{"ObjectData":{"Position":{"x":"0}}}]}})",
        "unterminated string at Session.Items[1].ObjectData.Position.x"},
       {R"({"Session":{"Cars":[{"Data":{"Fuel":-}}]}})", "expected a number at Session.Cars[0].Data.Fuel"},
-      {R"({"Session":{"Segments":[{"Position":{"x":1.}}]}})", "expected a digit after '.' at Session.Segments[0].Position.x"},
+      {R"({"Session":{"Segments":[{"Position":{"x":1.}}]}})",
+       "expected a digit after '.' at Session.Segments[0].Position.x"},
       {R"({"Session":{"CharacterObject":{"VehicleId":"a\qb"}}})", "invalid escape"},
       {R"({"Session":{"CharacterObject":{"VehicleId":"\ud83d"}}})", "unpaired surrogate"},
       {"{\"Session\":{\"CharacterObject\":{\"VehicleId\":\"a\xff\"}}}", "invalid UTF-8"},

@@ -151,12 +151,14 @@ TEST(SaveTolerance, SaveFileLoadsSuchFilesAndLogsEachBadField) {
 TEST(SaveTolerance, WarningsNameTheFieldAndItsPlace) {
   YG::SavesYG s;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(YG::FromJson("{\"Session\":{\"HasSave\":true,\n\"Cars\":[{},{\"Data\":{\"Fuel\":\"full\"}}],"
-                           "\"CharacterObject\":{\"VehicleId\":7,\"Health\":50}}}",
-                           s, nullptr, &warnings));
+  ASSERT_TRUE(
+      YG::FromJson("{\"Session\":{\"HasSave\":true,\n\"Cars\":[{},{\"Data\":{\"Fuel\":\"full\"}}],"
+                   "\"CharacterObject\":{\"VehicleId\":7,\"Health\":50}}}",
+                   s, nullptr, &warnings));
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0], "Session.Cars[1].Data.Fuel: expected a number, got a string (line 2, column 28); "
-                         "the fresh value is used");
+  EXPECT_EQ(warnings[0],
+            "Session.Cars[1].Data.Fuel: expected a number, got a string (line 2, column 28); "
+            "the fresh value is used");
   EXPECT_EQ(warnings[1].rfind("Session.CharacterObject.VehicleId: expected a string, got a number", 0), 0u);
   EXPECT_TRUE(s.Session.HasSave);
   EXPECT_EQ(s.Session.Cars.size(), 2u);
@@ -204,11 +206,13 @@ TEST(SaveTolerance, FilesBeyondTheLimitsAreRefused) {
     for (int i = levels - 1; i >= 0; --i) v += i % 2 ? "}" : "]";
     return v;
   };
-  for (const std::string& prefix : {std::string(R"({"Future":)"), std::string(R"({"Session":{"Cars":[{"Data":{"ObjectData":{"Position":{"x":)")}) {
+  for (const std::string& prefix :
+       {std::string(R"({"Future":)"), std::string(R"({"Session":{"Cars":[{"Data":{"ObjectData":{"Position":{"x":)")}) {
     const std::string suffix = prefix.size() > 20 ? "}}}}]}}" : "}";
     EXPECT_TRUE(YG::FromJson(prefix + nested(64) + suffix, s, &error)) << error;
     EXPECT_FALSE(YG::FromJson(prefix + nested(65) + suffix, s, &error));
-    EXPECT_NE(error.find("nested too deeply at " + std::string(prefix.size() > 20 ? "Session.Cars[0].Data.ObjectData.Position.x" : "Future")),
+    EXPECT_NE(error.find("nested too deeply at " +
+                         std::string(prefix.size() > 20 ? "Session.Cars[0].Data.ObjectData.Position.x" : "Future")),
               std::string::npos)
         << error;
   }

@@ -71,7 +71,7 @@ TEST(PhysicsBodies, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
   Steps(rt, 5);
   for (int i = 0; i < 100; ++i) {
     pusher->GetTransform()->Translate({0.05f, 0, 0});  // 2.5 m/s
-    Physics::Raycast({0, 5, 0}, {0, -1, 0});  // a query between the move and the step changes nothing
+    Physics::Raycast({0, 5, 0}, {0, -1, 0});           // a query between the move and the step changes nothing
     rt.Tick(kDt);
   }
   // The pusher went exactly where its transform was put, unmoved by gravity or the crate.
@@ -118,7 +118,7 @@ TEST(PhysicsBodies, InterpolationShowsAPoseBetweenSteps) {
   rb->SetUseGravity(false);
   rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
   rb->SetVelocity({10, 0, 0});
-  Steps(rt, 2);  // poses at 0.2 and 0.4
+  Steps(rt, 2);         // poses at 0.2 and 0.4
   rt.Tick(kDt * 0.5f);  // no step: half way from the previous to the current pose
   EXPECT_NEAR(rb->GetTransform()->Position().x, 0.3f, 1e-3f);
   EXPECT_NEAR(rb->Position().x, 0.4f, 1e-3f);

@@ -99,8 +99,14 @@ TEST(PhysicsColliders, MeshCollidersAsGroundAndAsHull) {
   rock->GetTransform()->SetPosition({0, 2, 0});
   auto* hull = rock->AddComponent<MeshCollider>();
   hull->SetConvex(true);
-  hull->SetMesh({{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
-                 {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}},
+  hull->SetMesh({{-0.5f, -0.5f, -0.5f},
+                 {0.5f, -0.5f, -0.5f},
+                 {0.5f, 0.5f, -0.5f},
+                 {-0.5f, 0.5f, -0.5f},
+                 {-0.5f, -0.5f, 0.5f},
+                 {0.5f, -0.5f, 0.5f},
+                 {0.5f, 0.5f, 0.5f},
+                 {-0.5f, 0.5f, 0.5f}},
                 {});
   rock->AddComponent<Rigidbody>();
   Steps(rt, 100);

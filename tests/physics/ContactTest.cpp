@@ -132,7 +132,8 @@ TEST(PhysicsContacts, IgnoredPairsPassThroughEachOther) {
   Rigidbody* ghost = Box({0, 2, 0}, {1, 1, 1}, 1, "Ghost");
   Rigidbody* solid = Box({3, 2, 0}, {1, 1, 1}, 1, "Solid");
   Physics::IgnoreCollision(ghost->GetGameObject()->GetComponent<Collider>(), ground->GetComponent<Collider>());
-  EXPECT_TRUE(Physics::GetIgnoreCollision(ground->GetComponent<Collider>(), ghost->GetGameObject()->GetComponent<Collider>()));
+  EXPECT_TRUE(
+      Physics::GetIgnoreCollision(ground->GetComponent<Collider>(), ghost->GetGameObject()->GetComponent<Collider>()));
   Steps(rt, 60);
   EXPECT_LT(ghost->GetTransform()->Position().y, -2.0f);
   EXPECT_NEAR(solid->GetTransform()->Position().y, 0.5f, 0.05f);

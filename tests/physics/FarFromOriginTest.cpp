@@ -48,7 +48,8 @@ Car MakeCar(const Vec3& at) {
   camera->SetTag("MainCamera");
   camera->GetTransform()->SetParent(c.T(), false);
   camera->GetTransform()->SetLocalPosition({-0.4f, 1.1f, 0});
-  for (Vec3 p : {Vec3(-0.9f, -0.35f, 1.4f), Vec3(0.9f, -0.35f, 1.4f), Vec3(-0.9f, -0.35f, -1.4f), Vec3(0.9f, -0.35f, -1.4f)}) {
+  for (Vec3 p :
+       {Vec3(-0.9f, -0.35f, 1.4f), Vec3(0.9f, -0.35f, 1.4f), Vec3(-0.9f, -0.35f, -1.4f), Vec3(0.9f, -0.35f, -1.4f)}) {
     auto* o = GameObject::Create("Wheel");
     o->GetTransform()->SetParent(c.T(), false);
     o->GetTransform()->SetLocalPosition(p);

@@ -66,7 +66,9 @@ class ContactLog final : public Engine::Component, public Engine::IContactListen
   }
 
  private:
-  void Add(const char* kind, Engine::Collider* c) { events.push_back(std::string(kind) + ":" + c->GetGameObject()->Name()); }
+  void Add(const char* kind, Engine::Collider* c) {
+    events.push_back(std::string(kind) + ":" + c->GetGameObject()->Name());
+  }
   void AddCollision(const char* kind, const Engine::Collision& c) {
     events.push_back(std::string(kind) + ":" + c.collider->GetGameObject()->Name());
     collisions.push_back(c);

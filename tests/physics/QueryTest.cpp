@@ -73,7 +73,8 @@ TEST(PhysicsQueries, LayerMasksAndTheIgnoreRaycastLayer) {
   EXPECT_EQ(hit.collider->GetGameObject()->Name(), "Glass") << "the default mask skips layer 2";
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Layers::kAllLayers));
   EXPECT_EQ(hit.collider->GetGameObject()->Name(), "Hidden");
-  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Layers::kDefaultRaycastLayers & ~(1u << 8)));
+  ASSERT_TRUE(
+      Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Layers::kDefaultRaycastLayers & ~(1u << 8)));
   EXPECT_EQ(hit.collider->GetGameObject()->Name(), "Back");
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, 1u << 9));
 

@@ -154,7 +154,9 @@ TEST(PhysicsWheels, SteeringTurnsTheCarAndAHardPushSlides) {
   const float heading = std::atan2(fwd.x, fwd.z) * Math::kRad2Deg;
   EXPECT_GT(heading, 30.0f) << "turned right";
   EXPECT_GT(car.body->GetTransform()->Position().x, 2.0f);
-  EXPECT_LT(Math::Angle(Math::Identity(), Math::Euler(0, heading, 0) * glm::inverse(car.body->GetTransform()->Rotation())), 10.0f)
+  EXPECT_LT(
+      Math::Angle(Math::Identity(), Math::Euler(0, heading, 0) * glm::inverse(car.body->GetTransform()->Rotation())),
+      10.0f)
       << "stays on its wheels";
 
   // A sideways shove far beyond the grip: the car slides, losing the speed over a few metres.

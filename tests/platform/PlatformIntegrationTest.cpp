@@ -118,7 +118,8 @@ TEST_F(PlatformIntegrationTest, TestPlatformHandlesEachFlagOnceInOrder) {
   tp->InvokeSwitchLang = true;
   w.runtime.Tick(0.02f);
   w.runtime.Tick(0.02f);
-  EXPECT_EQ(layer.calls, (std::vector<std::string>{"RewardShow ITEM", "GameplayStop", "GameplayStart", "SetLanguage 0"}));
+  EXPECT_EQ(layer.calls,
+            (std::vector<std::string>{"RewardShow ITEM", "GameplayStop", "GameplayStart", "SetLanguage 0"}));
   EXPECT_FALSE(tp->InvokeReward || tp->InvokePause || tp->InvokePlay || tp->InvokeSwitchLang);
 }
 

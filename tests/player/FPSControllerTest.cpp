@@ -109,8 +109,8 @@ struct HealthCase {
 
 TEST_F(FPSControllerTest, HealthSetterClampsAndRaisesItsEvents) {
   const HealthCase cases[] = {
-      {100, 50, 50, 0, 1, 0},   {50, 120, 100, 1, 0, 0}, {10, 0, 0, 0, 1, 1},    {0, -5, 0, 0, 1, 1},
-      {50, 50, 50, 0, 0, 0},    {50, 0.01f, 0.01f, 0, 1, 1}, {50, 0.02f, 0.02f, 0, 1, 0},
+      {100, 50, 50, 0, 1, 0}, {50, 120, 100, 1, 0, 0},     {10, 0, 0, 0, 1, 1},         {0, -5, 0, 0, 1, 1},
+      {50, 50, 50, 0, 0, 0},  {50, 0.01f, 0.01f, 0, 1, 1}, {50, 0.02f, 0.02f, 0, 1, 0},
   };
   FPSController* p = MakePlayer(false);
   for (const HealthCase& k : cases) {
@@ -121,8 +121,14 @@ TEST_F(FPSControllerTest, HealthSetterClampsAndRaisesItsEvents) {
     p->SetHealth(k.from);
     int heals = 0, damages = 0, kills = 0;
     float value = 0;
-    p->OnHeal.Add([&](float, float v) { ++heals; value = v; });
-    p->OnDamage.Add([&](float, float v) { ++damages; value = v; });
+    p->OnHeal.Add([&](float, float v) {
+      ++heals;
+      value = v;
+    });
+    p->OnDamage.Add([&](float, float v) {
+      ++damages;
+      value = v;
+    });
     p->OnKill.Add([&](float) { ++kills; });
     p->SetHealth(k.to);
     EXPECT_FLOAT_EQ(p->Health(), k.result);

@@ -19,7 +19,8 @@ struct RenderScene : ::testing::Test {
     GameObject* go = GameObject::Create(name);
     go->AddComponent<MeshFilter>()->SetShape("Cube");
     auto* r = go->AddComponent<MeshRenderer>();
-    for (int i = 0; i < materials; ++i) r->AddMaterial(Material("Paint" + std::to_string(i), Color(0.5f, 0.5f, 0.5f, 1)));
+    for (int i = 0; i < materials; ++i)
+      r->AddMaterial(Material("Paint" + std::to_string(i), Color(0.5f, 0.5f, 0.5f, 1)));
     return go;
   }
   static int OutlineMaterials(GameObject* go) {

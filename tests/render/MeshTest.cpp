@@ -43,7 +43,8 @@ TEST(Mesh, PrimitivesAreClosedWindOutwardAndHaveTheirVolume) {
     for (auto& s : c.mesh->submeshes)
       for (size_t i = 0; i + 2 < s.size(); i += 3) {
         const auto& a = c.mesh->vertices[s[i]];
-        const Vec3 n = glm::cross(c.mesh->vertices[s[i + 1]].position - a.position, c.mesh->vertices[s[i + 2]].position - a.position);
+        const Vec3 n = glm::cross(c.mesh->vertices[s[i + 1]].position - a.position,
+                                  c.mesh->vertices[s[i + 2]].position - a.position);
         ASSERT_GT(glm::dot(n, a.normal), 0.0f) << "triangle " << i / 3;
       }
   }
@@ -78,7 +79,8 @@ TEST(Mesh, ObjFacesBecomeTrianglesPerMaterial) {
 
 TEST(Mesh, BadObjIsRefusedWithItsLine) {
   LogCapture log;
-  for (const char* text : {"v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1 0 0\nf 1 2\n", "v 0 0\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/x 2 3\n"}) {
+  for (const char* text :
+       {"v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1 0 0\nf 1 2\n", "v 0 0\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/x 2 3\n"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(Mesh::ParseObj(text, "bad.obj"), nullptr);
   }

@@ -18,7 +18,9 @@ namespace {
 struct Image {
   int w = 0, h = 0;
   std::vector<uint8_t> px;
-  const uint8_t* At(int x, int y) const { return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; }
+  const uint8_t* At(int x, int y) const {
+    return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+  }
 };
 
 bool Near(const uint8_t* p, int r, int g, int b, int tolerance) {
@@ -34,10 +36,9 @@ class ShowcaseScreenshot : public ::testing::Test {
     const std::string png = (dir / "showcase.png").string();
     // The display stack's allocations cannot be traced back (drivers without frame
     // pointers), so the child skips the leak check; the unit tests keep ours checked.
-    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0") +
-                            " xvfb-run -a -s '-screen 0 1280x720x24' '" + RW_APP_BINARY +
-                            "' --scene showcase --screenshot '" + png + "' --frames 30 --data-dir '" + dir.string() +
-                            "' > '" + (dir / "log.txt").string() + "' 2>&1";
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0") + " xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                            RW_APP_BINARY + "' --scene showcase --screenshot '" + png + "' --frames 30 --data-dir '" +
+                            dir.string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
     exitCode_ = std::system(cmd.c_str());
     int n = 0;
     if (uint8_t* data = stbi_load(png.c_str(), &image_.w, &image_.h, &n, 4)) {
@@ -130,10 +131,10 @@ int ShowcaseDrawCalls(int props) {
   const auto dir = std::filesystem::temp_directory_path() / ("rw-batch-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string log = (dir / "log.txt").string();
-  const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 '") + RW_APP_BINARY +
-                          "' --scene showcase --frames 2 --width 640 --height 360 --props " + std::to_string(props) +
-                          " --screenshot '" + (dir / "shot.png").string() + "' --data-dir '" + dir.string() + "' > '" +
-                          log + "' 2>&1";
+  const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 '") +
+                          RW_APP_BINARY + "' --scene showcase --frames 2 --width 640 --height 360 --props " +
+                          std::to_string(props) + " --screenshot '" + (dir / "shot.png").string() + "' --data-dir '" +
+                          dir.string() + "' > '" + log + "' 2>&1";
   const int rc = std::system(cmd.c_str());
   std::ifstream in(log);
   const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

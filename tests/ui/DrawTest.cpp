@@ -47,7 +47,7 @@ TEST(UiDraw, CanvasGroupAlphaMultipliesDownTheTree) {
   disabled->SetEnabled(false);
 
   const UiDrawList& list = w.ui.BuildDrawList(800, 600);
-  EXPECT_EQ(list.vertices.size(), 12u);  // inner, own, outer
+  EXPECT_EQ(list.vertices.size(), 12u);                          // inner, own, outer
   EXPECT_FLOAT_EQ(VertexColorAt(list, Vec2(0, 590)).a, 0.2f);    // 0.5 * 0.5 * 0.8
   EXPECT_FLOAT_EQ(VertexColorAt(list, Vec2(500, 590)).a, 0.5f);  // only the canvas group
   EXPECT_FLOAT_EQ(VertexColorAt(list, Vec2(100, 590)).a, 1.0f);  // ignores the groups above

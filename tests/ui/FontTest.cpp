@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "engine/ui/Font.h"
 #include "engine/core/Utf8.h"
+#include "engine/ui/Font.h"
 
 namespace Engine::UI {
 namespace {
@@ -21,7 +21,9 @@ int InkPixels(const Font& font, const PlacedGlyph& g) {
   for (int y = 0; y < g.atlasH; ++y)
     for (int x = 0; x < g.atlasW; ++x)
       ink += img.rgba[(static_cast<size_t>(g.atlasY + y) * static_cast<size_t>(img.width) +
-                       static_cast<size_t>(g.atlasX + x)) * 4 + 3] > 128;
+                       static_cast<size_t>(g.atlasX + x)) *
+                          4 +
+                      3] > 128;
   return ink;
 }
 
@@ -37,7 +39,9 @@ TEST(Font, WrapsAtWordsWithinTheWidth) {
   EXPECT_FLOAT_EQ(l.size.y, l.lineHeight * 3);
   // Every glyph of a later line sits below the ones before it.
   for (size_t i = 1; i < l.glyphs.size(); ++i)
-    if (l.glyphs[i].line > l.glyphs[i - 1].line) { EXPECT_GT(l.glyphs[i].min.y, l.glyphs[i - 1].min.y); }
+    if (l.glyphs[i].line > l.glyphs[i - 1].line) {
+      EXPECT_GT(l.glyphs[i].min.y, l.glyphs[i - 1].min.y);
+    }
   // Unwrapped the same text is one line.
   TextSettings noWrap = s;
   noWrap.wrap = false;
@@ -130,13 +134,11 @@ TEST(Utf8, MalformedSequencesBecomeReplacementCharacters) {
     std::string in;
     std::u32string out;
   } cases[] = {
-      {"a\xC3\xA9", U"a\u00E9"},
-      {"\xE3\x82\xAC", U"\u30AC"},
-      {"\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"\xC3", U"\uFFFD"},                  // cut short at the end
-      {"\xE3\x82x", U"\uFFFDx"},            // broken inside, resumes at x
-      {"\xC0\xAF", U"\uFFFD"},              // overlong
-      {"\xED\xA0\x80", U"\uFFFD"},          // surrogate
+      {"a\xC3\xA9", U"a\u00E9"},   {"\xE3\x82\xAC", U"\u30AC"}, {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xC3", U"\uFFFD"},          // cut short at the end
+      {"\xE3\x82x", U"\uFFFDx"},    // broken inside, resumes at x
+      {"\xC0\xAF", U"\uFFFD"},      // overlong
+      {"\xED\xA0\x80", U"\uFFFD"},  // surrogate
       {"\xFF", U"\uFFFD"},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << c.in;

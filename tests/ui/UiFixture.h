@@ -63,8 +63,11 @@ struct UiWorld {
 };
 
 // Records the raw pointer events it receives.
-class PointerLog : public Component, public IPointerDownHandler, public IPointerUpHandler,
-                   public IPointerClickHandler, public IDragHandler {
+class PointerLog : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerClickHandler,
+                   public IDragHandler {
   RW_COMPONENT(PointerLog)
  public:
   std::vector<std::string> events;

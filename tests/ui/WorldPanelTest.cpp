@@ -22,7 +22,7 @@ TEST(UiWorldPanel, FacesTheCameraAtItsPositionAndScalesWithDistance) {
   auto* root = panel->GetComponent<RectTransform>();
   root->sizeDelta = Vec2(100, 50);
   panel->GetTransform()->SetLocalScale(Vec3(0.01f));  // 1 unit = 1 cm: the panel is 1 m x 0.5 m
-  panel->GetTransform()->SetPosition(Vec3(0, 0, 2));   // 200 px per metre there
+  panel->GetTransform()->SetPosition(Vec3(0, 0, 2));  // 200 px per metre there
   Image* bg = w.MakeImage("bg", panel, Vec2(0), Vec2(0));
   bg->GetComponent<RectTransform>()->Stretch();
 

@@ -87,8 +87,8 @@ TEST_F(CarRigTest, ACompleteCarSettlesDrivesForwardAndReverseInputBrakesBeforeRe
 }
 
 TEST_F(CarRigTest, AnIncompleteSideStaysOutAndTheCompleteSideTakesTheTorque) {
-  Car car = MakeDrivable({CarCondition::Engine, CarCondition::WheelFrontLeft, CarCondition::WheelBackLeft,
-                          CarCondition::WheelFrontRight});
+  Car car = MakeDrivable(
+      {CarCondition::Engine, CarCondition::WheelFrontLeft, CarCondition::WheelBackLeft, CarCondition::WheelFrontRight});
   car.seat->OnClick();
   for (int i = 0; i < 20; ++i) Frame(car, {.Move = {0, 1}});
   EXPECT_FALSE(car.fr->Enabled());

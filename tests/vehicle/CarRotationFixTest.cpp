@@ -37,7 +37,9 @@ class CarRotationFixTest : public ::testing::Test {
     s->GridPos = cell;
     SegmentSpawner::OnSegmentLoaded.Invoke(s);
   }
-  static float Roll(const Car& car) { return Math::DeltaAngle(0, Math::EulerAngles(car.root->GetTransform()->Rotation()).z); }
+  static float Roll(const Car& car) {
+    return Math::DeltaAngle(0, Math::EulerAngles(car.root->GetTransform()->Rotation()).z);
+  }
   static float Heading(const Car& car) { return Math::EulerAngles(car.root->GetTransform()->Rotation()).y; }
 
   TestSupport::World w;

@@ -44,9 +44,9 @@ struct Car {
 };
 
 struct CarOptions {
-  std::string id;                         ///< empty: the generated default
-  std::vector<CarCondition> conditions;   ///< installed before the car is created
-  bool physics = false;                   ///< body, box collider and wheels simulated
+  std::string id;                        ///< empty: the generated default
+  std::vector<CarCondition> conditions;  ///< installed before the car is created
+  bool physics = false;                  ///< body, box collider and wheels simulated
   Vec3 position{0, 0.95f, 0};
   float fuel = 60;
   Transform* parent = nullptr;

@@ -29,9 +29,8 @@ struct Road : TestSupport::World {
     spawner = go->AddComponent<SegmentSpawner>();
     spawner->_target = target->GetTransform();
     spawner->_sParent = parent->GetTransform();
-    loadToken = SegmentSpawner::OnSegmentLoaded.Add([this](Segment* s) {
-      loaded.push_back(s->ID + "@" + std::to_string(s->GridPos.x));
-    });
+    loadToken = SegmentSpawner::OnSegmentLoaded.Add(
+        [this](Segment* s) { loaded.push_back(s->ID + "@" + std::to_string(s->GridPos.x)); });
     unloadToken = SegmentSpawner::OnSegmentUnloaded.Add([this](IVec2 p) { unloaded.push_back(p); });
   }
   ~Road() {
@@ -126,8 +125,8 @@ TEST(SegmentSpawner, GroupsRecurAtTheirIntervalsLargestFirstAndNeverAtTheOrigin)
     const int center = road.spawner->CellOf({c.targetX, 0, 0}).x;
     for (int x = center - 2; x <= center + 2; ++x) {
       const bool group = std::find(c.groupCells.begin(), c.groupCells.end(), x) != c.groupCells.end();
-      EXPECT_EQ(road.At(x), group ? "station" : "road") << "interval " << c.interval << " offset " << c.offset
-                                                         << " cell " << x;
+      EXPECT_EQ(road.At(x), group ? "station" : "road")
+          << "interval " << c.interval << " offset " << c.offset << " cell " << x;
     }
   }
 }
@@ -185,7 +184,9 @@ TEST(SegmentSpawner, ASizeOfZeroOrLessIsRefusedAndTheDefaultSizeKept) {
     road.spawner->_segmentSize = size;
     LogCapture log;
     road.Start(120);
-    EXPECT_EQ(log.Count(LogLevel::Error, fmt::format("[SegmentSpawner] _segmentSize {} is not a positive size; keeping 50", size)), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        fmt::format("[SegmentSpawner] _segmentSize {} is not a positive size; keeping 50", size)),
+              1);
     EXPECT_EQ(road.spawner->SegmentSize(), 50);
     EXPECT_EQ(road.spawner->_segmentGroups[0].SpawnInterval, 150);
     road.Frames(5);

@@ -12,9 +12,8 @@ constexpr const char* kVersion = "1.4.0-standin";
 
 // Application keys are nine lower-case hexadecimal characters.
 bool IsValidAppKey(const std::string& key) {
-  return key.size() == 9 && std::all_of(key.begin(), key.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return key.size() == 9 &&
+         std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 }  // namespace
 
@@ -170,8 +169,7 @@ void RewardedAd::Tick(float dt) {
       secondsLeft_ = std::max(0.0f, secondsLeft_ - dt);
       if (secondsLeft_ <= 0) EndShow(MediationSdk::Get().Settings().earnReward);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

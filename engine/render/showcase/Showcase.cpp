@@ -73,11 +73,13 @@ void BuildShowcase(Scene& scene, const ShowcaseOptions& o) {
   const auto capsule = Mesh::Capsule(0.5f, 2.0f, 8, 3);
 
   // Ground, road and its markings.
-  b.Shape("Ground", Mesh::Plane(Vec2(900.0f), 1), Color(0.86f, 0.66f, 0.45f, 1), Vec3(0, 0, 0), Vec3(0), Vec3(1), nullptr, 0.05f);
-  b.Shape("Road", box, Color(0.30f, 0.27f, 0.25f, 1), Vec3(0, 0.01f, 0), Vec3(0), Vec3(7.0f, 0.02f, 900.0f), nullptr, 0.1f);
+  b.Shape("Ground", Mesh::Plane(Vec2(900.0f), 1), Color(0.86f, 0.66f, 0.45f, 1), Vec3(0, 0, 0), Vec3(0), Vec3(1),
+          nullptr, 0.05f);
+  b.Shape("Road", box, Color(0.30f, 0.27f, 0.25f, 1), Vec3(0, 0.01f, 0), Vec3(0), Vec3(7.0f, 0.02f, 900.0f), nullptr,
+          0.1f);
   for (int i = -40; i < 120; ++i)
-    b.Shape("Road Line", box, Color(0.92f, 0.82f, 0.55f, 1), Vec3(0, 0.025f, static_cast<float>(i) * 6.0f),
-            Vec3(0), Vec3(0.15f, 0.01f, 2.6f), nullptr, 0.1f)
+    b.Shape("Road Line", box, Color(0.92f, 0.82f, 0.55f, 1), Vec3(0, 0.025f, static_cast<float>(i) * 6.0f), Vec3(0),
+            Vec3(0.15f, 0.01f, 2.6f), nullptr, 0.1f)
         ->GetComponent<MeshRenderer>()
         ->SetCastShadows(false);
 
@@ -88,19 +90,26 @@ void BuildShowcase(Scene& scene, const ShowcaseOptions& o) {
   Transform* ct = car->GetTransform();
   const Color body = ShowcaseColors::kCarBody;
   b.Shape("Body", box, body, Vec3(0, 0.72f, 0), Vec3(0), Vec3(1.9f, 0.55f, 4.3f), ct, 0.55f);
-  b.Shape("Hood Scoop", box, body * 0.85f + Color(0, 0, 0, 0.15f), Vec3(0, 1.02f, 1.25f), Vec3(0), Vec3(0.6f, 0.1f, 0.9f), ct, 0.5f);
-  b.Shape("Cabin", box, Color(0.86f, 0.82f, 0.74f, 1), Vec3(0, 1.27f, -0.45f), Vec3(0), Vec3(1.7f, 0.6f, 2.1f), ct, 0.4f);
-  b.Shape("Windshield", box, Color(0.16f, 0.22f, 0.28f, 1), Vec3(0, 1.28f, 0.62f), Vec3(-28.0f, 0, 0), Vec3(1.55f, 0.52f, 0.05f), ct, 0.9f);
-  b.Shape("Side Windows", box, Color(0.16f, 0.22f, 0.28f, 1), Vec3(0, 1.33f, -0.45f), Vec3(0), Vec3(1.72f, 0.34f, 1.7f), ct, 0.9f);
-  b.Shape("Bumper Front", box, Color(0.25f, 0.25f, 0.26f, 1), Vec3(0, 0.5f, 2.18f), Vec3(0), Vec3(2.0f, 0.22f, 0.16f), ct, 0.6f);
-  b.Shape("Bumper Rear", box, Color(0.25f, 0.25f, 0.26f, 1), Vec3(0, 0.5f, -2.18f), Vec3(0), Vec3(2.0f, 0.22f, 0.16f), ct, 0.6f);
-  b.Shape("Roof Rack", box, Color(0.2f, 0.2f, 0.2f, 1), Vec3(0, 1.62f, -0.55f), Vec3(0), Vec3(1.5f, 0.08f, 1.6f), ct, 0.3f);
+  b.Shape("Hood Scoop", box, body * 0.85f + Color(0, 0, 0, 0.15f), Vec3(0, 1.02f, 1.25f), Vec3(0),
+          Vec3(0.6f, 0.1f, 0.9f), ct, 0.5f);
+  b.Shape("Cabin", box, Color(0.86f, 0.82f, 0.74f, 1), Vec3(0, 1.27f, -0.45f), Vec3(0), Vec3(1.7f, 0.6f, 2.1f), ct,
+          0.4f);
+  b.Shape("Windshield", box, Color(0.16f, 0.22f, 0.28f, 1), Vec3(0, 1.28f, 0.62f), Vec3(-28.0f, 0, 0),
+          Vec3(1.55f, 0.52f, 0.05f), ct, 0.9f);
+  b.Shape("Side Windows", box, Color(0.16f, 0.22f, 0.28f, 1), Vec3(0, 1.33f, -0.45f), Vec3(0), Vec3(1.72f, 0.34f, 1.7f),
+          ct, 0.9f);
+  b.Shape("Bumper Front", box, Color(0.25f, 0.25f, 0.26f, 1), Vec3(0, 0.5f, 2.18f), Vec3(0), Vec3(2.0f, 0.22f, 0.16f),
+          ct, 0.6f);
+  b.Shape("Bumper Rear", box, Color(0.25f, 0.25f, 0.26f, 1), Vec3(0, 0.5f, -2.18f), Vec3(0), Vec3(2.0f, 0.22f, 0.16f),
+          ct, 0.6f);
+  b.Shape("Roof Rack", box, Color(0.2f, 0.2f, 0.2f, 1), Vec3(0, 1.62f, -0.55f), Vec3(0), Vec3(1.5f, 0.08f, 1.6f), ct,
+          0.3f);
   for (int side = -1; side <= 1; side += 2)
     for (int axle = -1; axle <= 1; axle += 2) {
       const Vec3 p(0.98f * static_cast<float>(side), 0.42f, 1.35f * static_cast<float>(axle));
       b.Shape("Wheel", wheel, Color(0.09f, 0.09f, 0.1f, 1), p, Vec3(0, 0, 90.0f), Vec3(0.84f, 0.32f, 0.84f), ct, 0.15f);
-      b.Shape("Hub", barrel, Color(0.7f, 0.68f, 0.62f, 1), p + Vec3(0.1f * static_cast<float>(side), 0, 0), Vec3(0, 0, 90.0f),
-              Vec3(0.38f, 0.16f, 0.38f), ct, 0.7f);
+      b.Shape("Hub", barrel, Color(0.7f, 0.68f, 0.62f, 1), p + Vec3(0.1f * static_cast<float>(side), 0, 0),
+              Vec3(0, 0, 90.0f), Vec3(0.38f, 0.16f, 0.38f), ct, 0.7f);
     }
   for (int side = -1; side <= 1; side += 2) {
     const float x = 0.62f * static_cast<float>(side);
@@ -135,10 +144,10 @@ void BuildShowcase(Scene& scene, const ShowcaseOptions& o) {
   fx->_emissionRate = 18.0f;
 
   // A fuel canister by the road, highlighted and labelled.
-  GameObject* can = b.Shape("Fuel Canister", box, Color(0.85f, 0.12f, 0.08f, 1), Vec3(-2.2f, 0.36f, 5.4f), Vec3(0, 25.0f, 0),
-                            Vec3(0.45f, 0.72f, 0.22f), nullptr, 0.6f);
-  b.Shape("Canister Cap", barrel, Color(0.15f, 0.15f, 0.15f, 1), Vec3(0.28f, 0.58f, 0), Vec3(0), Vec3(0.35f, 0.2f, 0.35f),
-          can->GetTransform(), 0.5f);
+  GameObject* can = b.Shape("Fuel Canister", box, Color(0.85f, 0.12f, 0.08f, 1), Vec3(-2.2f, 0.36f, 5.4f),
+                            Vec3(0, 25.0f, 0), Vec3(0.45f, 0.72f, 0.22f), nullptr, 0.6f);
+  b.Shape("Canister Cap", barrel, Color(0.15f, 0.15f, 0.15f, 1), Vec3(0.28f, 0.58f, 0), Vec3(0),
+          Vec3(0.35f, 0.2f, 0.35f), can->GetTransform(), 0.5f);
   auto* outline = can->AddComponent<Outline>();
   outline->SetOutlineColor(ShowcaseColors::kOutline);
   outline->SetOutlineWidth(4.0f);
@@ -158,22 +167,23 @@ void BuildShowcase(Scene& scene, const ShowcaseOptions& o) {
       const float s = uni(0.4f, 1.8f);
       const float shade = uni(0.85f, 1.1f);
       b.Shape("Rock", rock, Color(0.62f * shade, 0.48f * shade, 0.36f * shade, 1), p + Vec3(0, s * 0.2f, 0),
-              Vec3(uni(0, 30), uni(0, 360), uni(0, 20)), Vec3(s * uni(1.0f, 1.6f), s * uni(0.5f, 0.9f), s), nullptr, 0.05f);
+              Vec3(uni(0, 30), uni(0, 360), uni(0, 20)), Vec3(s * uni(1.0f, 1.6f), s * uni(0.5f, 0.9f), s), nullptr,
+              0.05f);
     } else if (kind < 0.6f) {
       b.Shape("Barrel", barrel, Color(0.35f, 0.42f, 0.3f, 1), p + Vec3(0, 0.45f, 0), Vec3(0, uni(0, 360), 0),
               Vec3(0.6f, 0.9f, 0.6f), nullptr, 0.35f);
     } else if (kind < 0.8f) {
       // Fence post with a crossbar.
-      GameObject* post = b.Shape("Post", box, Color(0.45f, 0.32f, 0.2f, 1), p + Vec3(0, 0.6f, 0), Vec3(0, uni(-8, 8), uni(-6, 6)),
-                                 Vec3(0.14f, 1.2f, 0.14f), nullptr, 0.1f);
+      GameObject* post = b.Shape("Post", box, Color(0.45f, 0.32f, 0.2f, 1), p + Vec3(0, 0.6f, 0),
+                                 Vec3(0, uni(-8, 8), uni(-6, 6)), Vec3(0.14f, 1.2f, 0.14f), nullptr, 0.1f);
       (void)post;
     } else {
       // Cactus: a trunk and an arm.
       const float h = uni(1.4f, 2.8f);
       const Color green(0.32f, 0.46f, 0.24f, 1);
       b.Shape("Cactus", capsule, green, p + Vec3(0, h * 0.5f, 0), Vec3(0), Vec3(0.4f, h * 0.5f, 0.4f), nullptr, 0.2f);
-      b.Shape("Cactus Arm", capsule, green, p + Vec3(0.32f, h * 0.55f, 0), Vec3(0, 0, -20.0f), Vec3(0.26f, h * 0.22f, 0.26f),
-              nullptr, 0.2f);
+      b.Shape("Cactus Arm", capsule, green, p + Vec3(0.32f, h * 0.55f, 0), Vec3(0, 0, -20.0f),
+              Vec3(0.26f, h * 0.22f, 0.26f), nullptr, 0.2f);
     }
   }
 
@@ -184,8 +194,8 @@ void BuildShowcase(Scene& scene, const ShowcaseOptions& o) {
     const float d = uni(230.0f, 380.0f);
     const Vec3 p(std::sin(a) * d, 0, std::cos(a) * d);
     const float w = uni(30.0f, 80.0f), h = uni(12.0f, 34.0f);
-    b.Shape("Mesa", i % 3 == 0 ? cone : box, Color(0.7f, 0.42f, 0.3f, 1), p + Vec3(0, h * 0.5f, 0), Vec3(0, uni(0, 90), 0),
-            Vec3(w, h, w * uni(0.5f, 1.0f)), nullptr, 0.02f);
+    b.Shape("Mesa", i % 3 == 0 ? cone : box, Color(0.7f, 0.42f, 0.3f, 1), p + Vec3(0, h * 0.5f, 0),
+            Vec3(0, uni(0, 90), 0), Vec3(w, h, w * uni(0.5f, 1.0f)), nullptr, 0.02f);
   }
 }
 

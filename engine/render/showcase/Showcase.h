@@ -4,15 +4,15 @@
 // props and mesas fading into the haze. Also the scene of the render tests and
 // benchmarks.
 
-#include "engine/core/Math.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 
 namespace Engine {
 
 struct ShowcaseOptions {
-  int props = 60;       ///< roadside props (rocks, barrels, posts, cacti)
-  float hour = 17.4f;   ///< time of day
+  int props = 60;      ///< roadside props (rocks, barrels, posts, cacti)
+  float hour = 17.4f;  ///< time of day
   uint32_t seed = 7;
 };
 
