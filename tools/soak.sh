@@ -18,7 +18,7 @@ bash tools/configure.sh release >/dev/null
 cmake --build build-release -j "$(nproc)" --target rustwind >/dev/null
 
 fps=60
-frames=$(( minutes * 60 * fps + 120 ))
+frames=$(( minutes * 60 * fps + 600 ))  # the last minute's line comes just after it ends
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 {
