@@ -46,11 +46,9 @@ double Percentile(std::vector<double> v, double q) {
   return v[i];
 }
 
-// Each iteration is one 60 Hz frame of the game scene with the car at speed;
-// the row of five segments moves with it (a new segment about every 2 s).
-void BM_GameFrameDriving(benchmark::State& state) {
-  Session s;
-  s.Frames(60);
+// Seats the player, starts the car and gets it to cruising speed, then times
+// each iteration's 60 Hz frame into the state's counters.
+void TimeDrivingFrames(Session& s, benchmark::State& state) {
   auto& console = s.runtime.Service<DevConsole>();
   console.Execute("seat");
   console.Execute("ignition");
@@ -72,6 +70,14 @@ void BM_GameFrameDriving(benchmark::State& state) {
     state.counters["speed_kmh"] = car->GetSpeedKmH();
     state.counters["driven_m"] = car->GetTransform()->Position().x - x0;
   }
+}
+
+// Each iteration is one 60 Hz frame of the game scene with the car at speed;
+// the row of five segments moves with it (a new segment about every 2 s).
+void BM_GameFrameDriving(benchmark::State& state) {
+  Session s;
+  s.Frames(60);
+  TimeDrivingFrames(s, state);
   if (auto* spawner = Rustwind::SegmentSpawner::Instance())
     state.counters["segments"] = static_cast<double>(spawner->Segments().size());
 }
@@ -170,20 +176,7 @@ void BM_GameFrameAfterChurn(benchmark::State& state) {
       s.Frames(1);
     }
   }
-  auto& console = s.runtime.Service<DevConsole>();
-  console.Execute("seat");
-  console.Execute("ignition");
-  s.runtime.Service<InputSystem>().InjectKey(KeyCode::W, true);
-  s.Frames(300);  // up to cruising speed
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(state.max_iterations));
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    s.runtime.Tick(kDt);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  state.counters["median_ms"] = Percentile(ms, 0.5);
-  state.counters["p99_ms"] = Percentile(ms, 0.99);
+  TimeDrivingFrames(s, state);
   state.counters["objects_churned"] = static_cast<double>(objectsMade);
   state.counters["scene_objects"] = static_cast<double>(s.runtime.Scenes().ActiveScene()->AllObjects().size());
 }
