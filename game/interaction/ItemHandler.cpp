@@ -47,8 +47,9 @@ bool ItemHandler::HandleUpdate(const InputState& input) {
   _holdOffset = _current.HoldOffset;
   FPSController* controller = _controller ? _controller.Get() : FindObjectOfType<FPSController>(true);
   Camera* camera = controller ? controller->Camera() : nullptr;
+  if (!camera) camera = Camera::Main();  // as the holding physics does
   HoldingInteraction* holding = HoldingInteraction::Instance();
-  if (camera && holding) holding->UpdateRotation(camera->GetTransform()->Rotation());
+  if (camera && holding) holding->UpdateRotation(Math::LookRotation(camera->GetTransform()->Forward()));
   return false;
 }
 
