@@ -49,8 +49,8 @@ void FuelContainer::Update() {
   tank->Fuel += amount;
   Fuel -= amount;
   if (UI::ITextLabel* label = _infoText.Get())
-    label->SetText(fmt::format("{} {:.1f}/60<br>{}: {:.1f}", TranslateWord("fuel"), tank->Fuel,
-                               TranslateWord("fuelFrom"), Fuel));
+    label->SetText(
+        fmt::format("{} {:.1f}/60<br>{}: {:.1f}", TranslateWord("fuel"), tank->Fuel, TranslateWord("fuelFrom"), Fuel));
   if (Fuel < kEmptyBelow && !_empty) {
     _empty = true;
     if (AnalyticsIntegration* analytics = AnalyticsIntegration::Instance()) analytics->SendEvent(kEmptyEvent);

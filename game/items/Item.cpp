@@ -60,9 +60,7 @@ void Item::OnDEEquip() {
 
 bool Item::Use() {
   switch (Type) {
-    case ItemType::Weapon:
-      Fire();
-      return false;
+    case ItemType::Weapon: Fire(); return false;
     case ItemType::Food:
       if (FPSController* player = ThePlayer())
         player->SetFood(Math::Clamp(player->Food() + static_cast<float>(IntValue), 0, 100));
@@ -74,9 +72,7 @@ bool Item::Use() {
         player->SetHealth(Math::Clamp(player->Health() + static_cast<float>(IntValue), 0, 100));
       Destroy(GetGameObject());
       return true;
-    case ItemType::None:
-      Destroy(GetGameObject());
-      return true;
+    case ItemType::None: Destroy(GetGameObject()); return true;
   }
   // A value outside the enumeration is a content error: reported, nothing consumed.
   Log::Error("[Item] {}: unknown item type {}", GetGameObject()->Name(), static_cast<int32_t>(Type));
