@@ -44,6 +44,10 @@
 #include "game/interaction/InteractionHandlers.h"
 #include "game/interaction/InteractionInfoManager.h"
 #include "game/interaction/InteractionManager.h"
+#include "game/interaction/ItemHandler.h"
+#include "game/items/FuelContainer.h"
+#include "game/items/Item.h"
+#include "game/items/Weapon.h"
 #include "game/localization/LocalizationComponents.h"
 #include "game/platform/PlatformComponents.h"
 #include "game/player/FPSController.h"
@@ -74,6 +78,7 @@ void GameBoot::RegisterComponents() {
                          ClickableHandler, DraggableHandler, SimpleHoldHandler, HintIntegration>();
   RegisterComponentTypes<ClickableToggleActive, ClickableAudio, ClickableAudioCondition, MoveDraggable, RotateDraggable,
                          HoldableObject, HintObject>();
+  RegisterComponentTypes<ItemHandler, Item, Weapon, FuelContainer>();
   RegisterVehicleComponents();
   RegisterPlayerComponents();
   RegisterPlatformComponents();
