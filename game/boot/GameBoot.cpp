@@ -37,6 +37,7 @@
 #include "game/input/InputDetect.h"
 #include "game/input/InputManager.h"
 #include "game/input/PlayerInput.h"
+#include "game/interaction/CarPartHandler.h"
 #include "game/interaction/ClickableBase.h"
 #include "game/interaction/DraggableBase.h"
 #include "game/interaction/HoldableObject.h"
@@ -53,6 +54,9 @@
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarManager.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/vehicle/CarPartPlacement.h"
+#include "game/vehicle/CarPartsState.h"
 #include "game/vehicle/CarStartInteraction.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "game/world/CollectionSpawner.h"
@@ -75,6 +79,7 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<ClickableToggleActive, ClickableAudio, ClickableAudioCondition, MoveDraggable, RotateDraggable,
                          HoldableObject, HintObject>();
   RegisterVehicleComponents();
+  RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler>();
   RegisterPlayerComponents();
   RegisterPlatformComponents();
   RegisterLocalizationComponents();
