@@ -189,13 +189,17 @@ void CarPartBase::Initialize() {
       return;
     }
     case ColliderType::Mesh: {
-      auto* collider = GetGameObject()->AddComponent<MeshCollider>();
-      if (mesh) {
-        std::vector<Vec3> points;
-        points.reserve(mesh->vertices.size());
-        for (const MeshVertex& v : mesh->vertices) points.push_back(v.position);
-        collider->SetMesh(std::move(points), {});
+      if (!mesh || mesh->vertices.empty()) {
+        // A hull of no points is no shape: a box keeps the part solid.
+        Log::Warning("[CarPartBase] {} has no mesh for its collider; a box is used", GetGameObject()->Name());
+        GetGameObject()->AddComponent<BoxCollider>();
+        return;
       }
+      auto* collider = GetGameObject()->AddComponent<MeshCollider>();
+      std::vector<Vec3> points;
+      points.reserve(mesh->vertices.size());
+      for (const MeshVertex& v : mesh->vertices) points.push_back(v.position);
+      collider->SetMesh(std::move(points), {});
       collider->SetConvex(true);
       return;
     }
