@@ -45,8 +45,8 @@ void BM_InstallPart(benchmark::State& state) {
   auto* controller = car->AddComponent<CarControllerV2>();
   std::vector<WheelCollider*> wheels;
   for (int i = 0; i < 4; ++i)
-    wheels.push_back(Child("Wheel", car, Vec3(i % 2 ? 0.9f : -0.9f, -0.3f, i < 2 ? 1.4f : -1.4f))
-                         ->AddComponent<WheelCollider>());
+    wheels.push_back(
+        Child("Wheel", car, Vec3(i % 2 ? 0.9f : -0.9f, -0.3f, i < 2 ? 1.4f : -1.4f))->AddComponent<WheelCollider>());
   controller->Wheels().FrontWheels = {wheels[0], wheels[1]};
   controller->Wheels().RearWheels = {wheels[2], wheels[3]};
   for (int i = 0; i < 12; ++i)

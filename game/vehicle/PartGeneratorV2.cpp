@@ -12,9 +12,7 @@ namespace {
 
 constexpr const char* kWheelName = "WheelPart";
 
-std::vector<Transform*> ChildrenOf(const Ref<Transform>& t) {
-  return t ? t->Children() : std::vector<Transform*>{};
-}
+std::vector<Transform*> ChildrenOf(const Ref<Transform>& t) { return t ? t->Children() : std::vector<Transform*>{}; }
 
 // A wheel object holds its model one level down (wheel / spinner / model), or
 // holds the model's pieces itself; the slot's parent and the model differ accordingly.
@@ -83,8 +81,7 @@ void PartGeneratorV2::Clear(bool enableObjects) {
     const WheelLayout l = LayoutOf(wheel);
     if (l.model == wheel)
       for (Transform* piece : wheel->Children()) piece->GetGameObject()->SetActive(true);
-    else if (l.model)
-      l.model->GetGameObject()->SetActive(true);
+    else if (l.model) l.model->GetGameObject()->SetActive(true);
   }
   for (Transform* piece : ChildrenOf(_targetsRef)) piece->GetGameObject()->SetActive(true);
 }
@@ -110,8 +107,7 @@ void PartGeneratorV2::Generate() {
     slot->FirstInitialize(l.parent, nullptr, nullptr);
     if (l.model == wheel)
       for (Transform* piece : wheel->Children()) piece->GetGameObject()->SetActive(false);
-    else
-      l.model->GetGameObject()->SetActive(false);
+    else l.model->GetGameObject()->SetActive(false);
   }
 }
 

@@ -7,9 +7,8 @@ namespace PartsTests {
 namespace {
 
 bool Listed(const CarPartsState* parts, const CarPartBase* part) {
-  return std::any_of(parts->Parts().begin(), parts->Parts().end(), [part](const Ref<CarPartBase>& p) {
-    return p.Get() == part;
-  });
+  return std::any_of(parts->Parts().begin(), parts->Parts().end(),
+                     [part](const Ref<CarPartBase>& p) { return p.Get() == part; });
 }
 
 TEST(CarParts, CarriedWheelTintsItsSlotInstallsOnFAndCompleteSidesDrive) {
@@ -142,9 +141,9 @@ TEST(CarParts, APartFitsOnlyTheSlotOfItsNameWithCopyAndGuardSuffixesIgnored) {
     const char* name;
     bool fits;
   };
-  const Case cases[] = {{"WheelFL", true},         {"WheelFL_saved", true}, {"WheelFL(Clone)", true},
-                        {"WheelFL(Clone)_saved", true}, {"WheelFR", false},      {"WheelF", false},
-                        {"Engine", false}};
+  const Case cases[] = {
+      {"WheelFL", true},  {"WheelFL_saved", true}, {"WheelFL(Clone)", true}, {"WheelFL(Clone)_saved", true},
+      {"WheelFR", false}, {"WheelF", false},       {"Engine", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PartsWorld world;
@@ -190,8 +189,8 @@ TEST(CarParts, InstallingWithoutASlotOrOntoAnOccupiedOneChangesNothing) {
   EXPECT_TRUE(world.conditions->CanStart());
 
   // A second engine saved on the same slot must not orphan the first.
-  CarPartBase* second = world.MakePart("Engine", Vec3(5, 0.25f, 0),
-                                       {.condition = CarCondition::Engine, .attachedId = "slot-engine"});
+  CarPartBase* second =
+      world.MakePart("Engine", Vec3(5, 0.25f, 0), {.condition = CarCondition::Engine, .attachedId = "slot-engine"});
   second->Place(false);
   EXPECT_FALSE(second->IsPlaced());
   EXPECT_TRUE(second->HasBody());
