@@ -37,6 +37,7 @@
 #include "game/input/InputDetect.h"
 #include "game/input/InputManager.h"
 #include "game/input/PlayerInput.h"
+#include "game/interaction/CarPartHandler.h"
 #include "game/interaction/ClickableBase.h"
 #include "game/interaction/DraggableBase.h"
 #include "game/interaction/HoldableObject.h"
@@ -57,7 +58,11 @@
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarManager.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/vehicle/CarPartPlacement.h"
+#include "game/vehicle/CarPartsState.h"
 #include "game/vehicle/CarStartInteraction.h"
+#include "game/vehicle/PartGeneratorV2.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "game/world/CollectionSpawner.h"
 #include "game/world/SegmentSpawner.h"
@@ -80,6 +85,7 @@ void GameBoot::RegisterComponents() {
                          HoldableObject, HintObject>();
   RegisterComponentTypes<ItemHandler, Item, Weapon, FuelContainer>();
   RegisterVehicleComponents();
+  RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler, PartGeneratorV2>();
   RegisterPlayerComponents();
   RegisterPlatformComponents();
   RegisterLocalizationComponents();
@@ -173,6 +179,23 @@ void GameBoot::RegisterConsoleCommands(DevConsole& console) {
     if (car) driver->LaneZ = car->GetTransform()->Position().z;
     go->SetActive(true);
   });
+  console.Register("partgen", "Parts and slots of the nearest car's model: list (default), make or clear",
+                   [](std::string_view arg) {
+                     if (arg != "" && arg != "list" && arg != "make" && arg != "clear") {
+                       Log::Warning("partgen: give list, make or clear, not \"{}\"", std::string(arg));
+                       return;
+                     }
+                     CarControllerV2* car = NearestCar();
+                     if (!car) {
+                       Log::Warning("partgen: there is no car");
+                       return;
+                     }
+                     PartGeneratorV2* generator = PartGeneratorV2::ForCar(car);
+                     if (arg == "make") generator->Generate();
+                     else if (arg == "clear") generator->Clear(true);
+                     else
+                       for (const std::string& line : generator->Plan()) Log::Info("[PartGeneratorV2] {}", line);
+                   });
   console.Register("soakstats", "Log a stats line every SECONDS of game time (default 60)", [](std::string_view arg) {
     const std::string text(arg);
     const float seconds = text.empty() ? 60.0f : std::strtof(text.c_str(), nullptr);

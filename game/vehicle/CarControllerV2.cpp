@@ -8,6 +8,7 @@
 #include "game/input/PlayerInput.h"
 #include "game/player/FPSController.h"
 #include "game/vehicle/CarManager.h"
+#include "game/vehicle/CarPartsState.h"
 
 namespace Rustwind {
 
@@ -71,6 +72,7 @@ void CarControllerV2::Awake() {
   if (_generateUniqueId) _uniqueId = NewGuid();
   _body = GetComponentInChildren<Rigidbody>();
   if (!_conditions) _conditions = GetComponent<CarConditionsV2>();
+  _parts = GetGameObject()->GetComponentInChildren<CarPartsState>(true);
   if (CarConditionsV2* conditions = _conditions.Get()) {
     conditions->OnChanged.Add(this, &CarControllerV2::UpdateConditions);
     _subscribedConditions = conditions;

@@ -151,7 +151,7 @@ class CarControllerV2 : public Engine::Component, public ISaveObject<YG::CarData
 
   std::vector<Engine::Ref<Engine::WheelCollider>> _allWheels;
   std::vector<Engine::Ref<Engine::Transform>> _allWheelsT;
-  CarPartsState* _parts = nullptr;  // installed parts arrive with the part system
+  CarPartsState* _parts = nullptr;  // found in the car's hierarchy at creation
   Engine::Ref<Engine::Rigidbody> _body;
   Engine::Ref<CarConditionsV2> _subscribedConditions;
 
