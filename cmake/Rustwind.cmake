@@ -38,6 +38,9 @@ function(rw_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  # The game's libraries call each other in cycles (input, player, vehicle,
+  # interaction): let the linker see each cycle a few times over.
+  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
   target_include_directories(${name} PUBLIC ${RW_ROOT})
   target_compile_options(${name} PRIVATE ${RW_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
