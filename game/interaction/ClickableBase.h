@@ -10,18 +10,15 @@
 
 namespace Rustwind {
 
-class ClickableBase : public Engine::Component, public IInteractable {
+class ClickableBase : public InteractableComponent {
  public:
   // Raised after each click; the value is the subclass's own report (true by default).
   Engine::Event<bool> OnInteract;
 
   InteractableType InteractType() const override { return InteractableType::InteractionClick; }
-  Engine::GameObject* SceneObject() const override { return GetGameObject(); }
   Engine::Transform* PointTarget() const override { return _customTarget.Get(); }
   bool HasBody() const override { return false; }
   Engine::Rigidbody* GetBody() const override { return nullptr; }
-  bool Enabled() const override { return Component::Enabled(); }
-  void SetEnabled(bool enabled) override { Component::SetEnabled(enabled); }
 
   // Localization key of the action, shown under "interact" in the prompt.
   virtual const std::string& HintText() const { return _hintText; }

@@ -7,15 +7,12 @@
 
 namespace Rustwind {
 
-class DraggableBase : public Engine::Component, public IInteractable {
+class DraggableBase : public InteractableComponent {
  public:
   InteractableType InteractType() const override { return InteractableType::Draggable; }
-  Engine::GameObject* SceneObject() const override { return GetGameObject(); }
   Engine::Transform* PointTarget() const override { return _customTarget.Get(); }
   bool HasBody() const override { return false; }
   Engine::Rigidbody* GetBody() const override { return nullptr; }
-  bool Enabled() const override { return Component::Enabled(); }
-  void SetEnabled(bool enabled) override { Component::SetEnabled(enabled); }
 
   // Driven by the draggable handler with the pointer's movement of the frame.
   virtual void BeginDrag(Engine::Vec2 delta) = 0;

@@ -8,16 +8,13 @@
 
 namespace Rustwind {
 
-class HoldableObject : public Engine::Component, public IInteractable {
+class HoldableObject : public InteractableComponent {
   RW_COMPONENT(HoldableObject)
  public:
   InteractableType InteractType() const override { return InteractableType::HoldableObject; }
-  Engine::GameObject* SceneObject() const override { return GetGameObject(); }
   Engine::Transform* PointTarget() const override { return _customTarget.Get(); }
   bool HasBody() const override { return static_cast<bool>(_body); }
   Engine::Rigidbody* GetBody() const override { return _body.Get(); }
-  bool Enabled() const override { return Component::Enabled(); }
-  void SetEnabled(bool enabled) override { Component::SetEnabled(enabled); }
 
   // Analytics event sent when the object is taken; empty for none.
   const std::string& OnTakeEventName() const { return _onTakeEventName; }
@@ -36,16 +33,13 @@ class HoldableObject : public Engine::Component, public IInteractable {
   Engine::Ref<Engine::Transform> _customTarget;
 };
 
-class HintObject : public Engine::Component, public IInteractable {
+class HintObject : public InteractableComponent {
   RW_COMPONENT(HintObject)
  public:
   InteractableType InteractType() const override { return InteractableType::Hint; }
-  Engine::GameObject* SceneObject() const override { return GetGameObject(); }
   Engine::Transform* PointTarget() const override { return _customTarget.Get(); }
   bool HasBody() const override { return static_cast<bool>(_body); }
   Engine::Rigidbody* GetBody() const override { return _body.Get(); }
-  bool Enabled() const override { return Component::Enabled(); }
-  void SetEnabled(bool enabled) override { Component::SetEnabled(enabled); }
 
   // Shown as it is (not translated).
   virtual const std::string& HintText() const { return _hintText; }

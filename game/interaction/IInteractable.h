@@ -58,6 +58,15 @@ class IInteractable {
   virtual void SetEnabled(bool enabled) = 0;
 };
 
+// A component that is an interactable: the engine's side of the contract,
+// written once for every kind.
+class InteractableComponent : public Engine::Component, public IInteractable {
+ public:
+  Engine::GameObject* SceneObject() const override { return GetGameObject(); }
+  bool Enabled() const override { return Component::Enabled(); }
+  void SetEnabled(bool enabled) override { Component::SetEnabled(enabled); }
+};
+
 // Drives the interactions of one kind.
 class IInteractableHandler {
  public:

@@ -24,7 +24,7 @@ struct ColliderStateData {
   Engine::Ref<Engine::Collider> Collider;
 };
 
-class Item : public Engine::Component, public IInteractable, public ISaveObject<YG::ItemData> {
+class Item : public InteractableComponent, public ISaveObject<YG::ItemData> {
   RW_COMPONENT(Item)
  public:
   // Raised whenever any item is newly taken into the hand (enemies nearby wake up).
@@ -35,12 +35,9 @@ class Item : public Engine::Component, public IInteractable, public ISaveObject<
   int32_t IntValue = 0;  ///< food points for Food, health points for Heal
 
   InteractableType InteractType() const override { return InteractableType::Item; }
-  Engine::GameObject* SceneObject() const override { return GetGameObject(); }
   Engine::Transform* PointTarget() const override { return _customTarget.Get(); }
   bool HasBody() const override { return static_cast<bool>(_body); }
   Engine::Rigidbody* GetBody() const override { return _body.Get(); }
-  bool Enabled() const override { return Component::Enabled(); }
-  void SetEnabled(bool enabled) override { Component::SetEnabled(enabled); }
 
   Weapon* GetWeapon() const { return _weapon.Get(); }
   bool IsEquipped() const { return _isEquiped; }
