@@ -18,6 +18,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/platform/AnalyticsIntegration.h"
 #include "game/player/FPSController.h"
+#include "tests/support/AnalyticsLog.h"
 #include "tests/support/Recorder.h"
 
 namespace ItemTests {
@@ -45,16 +46,7 @@ class TestWeapon : public Weapon {
   static void Reflect(FieldList<TestWeapon>&) {}
 };
 
-// The analytics events sent while it exists.
-struct AnalyticsLog {
-  std::vector<std::string> events;
-  EventToken token;
-  AnalyticsLog() {
-    token = AnalyticsIntegration::OnAnalyticsEventSent.Add([this](const std::string& e) { events.push_back(e); });
-  }
-  ~AnalyticsLog() { AnalyticsIntegration::OnAnalyticsEventSent.Remove(token); }
-  int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
-};
+using TestSupport::AnalyticsLog;
 
 struct ItemWorld {
   TestSupport::World w;

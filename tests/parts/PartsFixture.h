@@ -28,6 +28,7 @@
 #include "game/vehicle/CarPartBase.h"
 #include "game/vehicle/CarPartPlacement.h"
 #include "game/vehicle/CarPartsState.h"
+#include "tests/support/AnalyticsLog.h"
 #include "tests/support/Recorder.h"
 
 namespace PartsTests {
@@ -211,15 +212,6 @@ struct PartsWorld {
   std::string Prompt(CarPartBase* part) { return handler->GetInfo(part).TextInfo; }
 };
 
-// Records the analytics events sent while it exists.
-struct AnalyticsLog {
-  std::vector<std::string> events;
-  EventToken token;
-  AnalyticsLog() {
-    token = AnalyticsIntegration::OnAnalyticsEventSent.Add([this](const std::string& e) { events.push_back(e); });
-  }
-  ~AnalyticsLog() { AnalyticsIntegration::OnAnalyticsEventSent.Remove(token); }
-  int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
-};
+using TestSupport::AnalyticsLog;
 
 }  // namespace PartsTests

@@ -17,6 +17,7 @@
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarManager.h"
+#include "tests/support/AnalyticsLog.h"
 #include "tests/support/Recorder.h"
 
 namespace VehicleTests {
@@ -130,15 +131,6 @@ inline GameObject* MakeGround() {
   return g;
 }
 
-// Records the analytics events sent while it exists.
-struct AnalyticsLog {
-  std::vector<std::string> events;
-  EventToken token;
-  AnalyticsLog() {
-    token = AnalyticsIntegration::OnAnalyticsEventSent.Add([this](const std::string& e) { events.push_back(e); });
-  }
-  ~AnalyticsLog() { AnalyticsIntegration::OnAnalyticsEventSent.Remove(token); }
-  int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
-};
+using TestSupport::AnalyticsLog;
 
 }  // namespace VehicleTests
