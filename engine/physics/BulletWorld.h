@@ -170,6 +170,7 @@ struct WorldImpl {
   std::vector<std::unique_ptr<ColliderState>> colliders;
   std::vector<ColliderState*> dirtyColliders;  // null where a listed collider left the world
   std::vector<WheelCollider*> wheels;
+  std::vector<WheelCollider*> steppedWheels;  // scratch: this step's wheels of simulated bodies
   std::unordered_map<const WheelCollider*, size_t> wheelIndex;
   std::vector<BodyState*> dirtyBodies;  // null where a listed body left the world
   bool anyBodyDirty = false;

@@ -933,8 +933,8 @@ void WorldImpl::Step(float dt) {
   if (!wheels.empty()) {
     for (auto& b : bodies) b->groundedWheels = 0;
     // A car whose body is out of the simulation keeps its wheels as they were.
-    std::vector<WheelCollider*> list;
-    list.reserve(wheels.size());
+    std::vector<WheelCollider*>& list = steppedWheels;  // kept between steps: no allocation a step
+    list.clear();
     for (WheelCollider* w : wheels) {
       Rigidbody* rb = w->AttachedRigidbody();
       if (!rb || rb->StateInternal()) list.push_back(w);
