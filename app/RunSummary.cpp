@@ -10,7 +10,6 @@
 #include "game/player/FPSController.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
-#include "game/vehicle/CarInteractable.h"
 
 namespace App {
 
@@ -21,8 +20,7 @@ const Rustwind::FPSController* Player() { return Rustwind::FPSController::Instan
 // The car whose seat the player is in, or null.
 const Rustwind::CarControllerV2* SeatedCar() {
   const Rustwind::PlayerInput* input = Rustwind::PlayerInput::Instance();
-  const Rustwind::CarInteractable* seat = input ? input->CurrentSeat() : nullptr;
-  return seat ? seat->Car() : nullptr;
+  return input ? input->CurrentCar() : nullptr;
 }
 
 }  // namespace

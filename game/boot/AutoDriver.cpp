@@ -5,7 +5,6 @@
 #include "game/input/InputManager.h"
 #include "game/input/PlayerInput.h"
 #include "game/vehicle/CarControllerV2.h"
-#include "game/vehicle/CarInteractable.h"
 
 namespace Rustwind {
 
@@ -37,8 +36,7 @@ void AutoDriver::OnDestroy() {
 InputState AutoDriver::GetInput() {
   InputState state;
   PlayerInput* router = PlayerInput::Instance();
-  CarInteractable* seat = router ? router->CurrentSeat() : nullptr;
-  CarControllerV2* car = seat ? seat->Car() : nullptr;
+  CarControllerV2* car = router ? router->CurrentCar() : nullptr;
   Rigidbody* body = car ? car->Body() : nullptr;
   if (!body) return state;
 

@@ -170,8 +170,7 @@ void GameBoot::RegisterConsoleCommands(DevConsole& console) {
       }
     }
     PlayerInput* router = PlayerInput::Instance();
-    CarInteractable* seat = router ? router->CurrentSeat() : nullptr;
-    CarControllerV2* car = seat ? seat->Car() : nullptr;
+    CarControllerV2* car = router ? router->CurrentCar() : nullptr;
     GameObject* go = GameObject::Create("AutoDriver");
     go->SetActive(false);
     auto* driver = go->AddComponent<AutoDriver>();

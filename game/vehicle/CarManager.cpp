@@ -7,7 +7,6 @@
 #include "game/player/FPSController.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
-#include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarRotationFix.h"
 
 namespace Rustwind {
@@ -65,8 +64,7 @@ void CarManager::Update() {
   if (!player) return;
   const Vec3 at = player->GetTransform()->Position();
   PlayerInput* router = PlayerInput::Instance();
-  const CarInteractable* seat = router ? router->CurrentSeat() : nullptr;
-  const CarControllerV2* seated = seat ? seat->Car() : nullptr;
+  const CarControllerV2* seated = router ? router->CurrentCar() : nullptr;
 
   // Live cars are only those near the player, so this pass stays short.
   std::vector<CarControllerV2*> far;
