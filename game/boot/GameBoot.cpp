@@ -9,6 +9,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/devtools/DevConsole.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -46,6 +47,8 @@
 #include "game/interaction/InteractionInfoManager.h"
 #include "game/interaction/InteractionManager.h"
 #include "game/interaction/ItemHandler.h"
+#include "game/items/CharacterRagdoll.h"
+#include "game/items/Enemy.h"
 #include "game/items/FuelContainer.h"
 #include "game/items/Item.h"
 #include "game/items/Weapon.h"
@@ -84,6 +87,8 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<ClickableToggleActive, ClickableAudio, ClickableAudioCondition, MoveDraggable, RotateDraggable,
                          HoldableObject, HintObject>();
   RegisterComponentTypes<ItemHandler, Item, Weapon, FuelContainer>();
+  RegisterComponentTypes<Enemy, CharacterRagdoll>();
+  RegisterComponentTypes<NavMeshAgent>();
   RegisterVehicleComponents();
   RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler, PartGeneratorV2>();
   RegisterPlayerComponents();

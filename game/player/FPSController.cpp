@@ -214,15 +214,7 @@ void FPSController::ClearIgnore() {
   _ignored.clear();
 }
 
-void FPSController::SetHealth(float value) {
-  const float old = _health;
-  _health = Math::Clamp(value, 0, 100);
-  if (value > old) OnHeal.Invoke(_health, value - old);
-  if (value < old) {
-    OnDamage.Invoke(_health, value - old);
-    if (value <= kKillThreshold) OnKill.Invoke(_health);
-  }
-}
+void FPSController::SetHealth(float value) { WriteHealth(_health, value, kKillThreshold); }
 
 void FPSController::Revive() {
   _isDead = false;

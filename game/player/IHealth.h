@@ -21,6 +21,20 @@ class IHealth {
   OnKillEvent OnKill;
   OnDamageEvent OnDamage;
   OnHealEvent OnHeal;
+
+ protected:
+  // The setter both the player and the enemies use; only the kill threshold
+  // differs. The events see the new health already stored; their value is
+  // the requested change, before clamping.
+  void WriteHealth(float& stored, float requested, float killThreshold) {
+    const float old = stored;
+    stored = requested < 0.0f ? 0.0f : (requested > 100.0f ? 100.0f : requested);
+    if (requested > old) OnHeal.Invoke(stored, requested - old);
+    if (requested < old) {
+      OnDamage.Invoke(stored, requested - old);
+      if (requested <= killThreshold) OnKill.Invoke(stored);
+    }
+  }
 };
 
 }  // namespace Rustwind
