@@ -1,5 +1,7 @@
 // Vitals over time and damage zones.
 
+#include "engine/content/AssetDatabase.h"
+#include "game/boot/GameBoot.h"
 #include "game/player/DamageZone.h"
 #include "game/player/DisableDeath.h"
 #include "game/player/PlayerStateController.h"
@@ -93,6 +95,22 @@ TEST_F(VitalsTest, ADamageZoneNoticesThePlayerThroughItsTrigger) {
   zoneGo->AddComponent<DamageZone>()->SetPeriod(0.5f, 25);
   w.Frames(30, 0.02f);  // 0.6 s inside
   EXPECT_EQ(body->Health(), 75);
+}
+
+TEST_F(VitalsTest, StandingAgainstTheVillageFireBarrelBurns) {
+  vitals->SetEnabled(false);
+  GameBoot::RegisterComponents();
+  GameObject* barrelTemplate = AssetDatabase::Get().LoadTemplate("templates/props/fire_barrel.json");
+  ASSERT_NE(barrelTemplate, nullptr);
+  MakeFloor();
+  Instantiate(barrelTemplate)->GetTransform()->SetPosition(Vec3(0, 0, 0));
+  FPSController* body = MakePlayer(true, Vec3(0.75f, 1.0f, 0));  // leaning on the barrel's side
+  w.Frames(55, 0.02f);  // 1.1 s: hits after 0.52 s and 1.04 s
+  EXPECT_EQ(body->Health(), 92);
+
+  body->GetTransform()->SetPosition(Vec3(4, 1.0f, 0));  // stepped away from the heat
+  w.Frames(60, 0.02f);
+  EXPECT_EQ(body->Health(), 92);
 }
 
 TEST_F(VitalsTest, TheDeathSwitchTogglesItsFlagAndShowsTheOtherButton) {
