@@ -24,6 +24,7 @@
 #include "engine/render/Window.h"
 #include "engine/render/showcase/Showcase.h"
 #include "game/boot/GameBoot.h"
+#include "game/persistence/SaveWriter.h"
 #include "game/platform/PlatformIntegration.h"
 #ifdef RW_HAVE_INPUT
 #include "engine/input/InputScript.h"
@@ -288,5 +289,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Engine::Random::InitState(o.seed);
-  return o.headless ? RunHeadless(o) : RunWindowed(o);
+  const int rc = o.headless ? RunHeadless(o) : RunWindowed(o);
+  YG::SaveWriter::Instance().Wait();  // the last save reaches the disk before the process ends
+  return rc;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/ads/AdMediation.h"
 #include "game/persistence/SaveFile.h"
+#include "game/persistence/SaveWriter.h"
 
 #ifndef RW_AD_APP_KEY
 #error "RW_AD_APP_KEY must come from the build settings"
@@ -70,6 +71,7 @@ void DunePluginAndroid::OnSdkInitFailed(int code, const std::string& message) {
 }
 
 void DunePluginAndroid::TryLoad() {
+  YG::SaveWriter::Instance().Wait();  // a save still on its way would be read torn between versions
   YG::SaveLoadResult result = YG::SaveFile::Load(FilePath());
   switch (result.status) {
     case YG::SaveLoadStatus::Missing: return;
@@ -101,21 +103,25 @@ void DunePluginAndroid::SetSaveData(const YG::SavesYG& newData) {
 }
 
 std::string DunePluginAndroid::GetSaveRaw() {
+  YG::SaveWriter::Instance().Wait();
   auto text = Engine::ReadFile(FilePath());
   return text ? *text : std::string();
 }
 
 void DunePluginAndroid::SetSaveRaw(const std::string& data) {
+  YG::SaveWriter::Instance().Wait();  // the raw text is the last word, not a snapshot still queued
   std::string error;
   if (!Engine::WriteFileAtomic(FilePath(), data, &error))
     Engine::Log::Error("[DunePluginAndroid] cannot write save.json: {}", error);
 }
 
 void DunePluginAndroid::SaveProgress() {
-  std::string error;
-  if (!YG::SaveFile::Save(FilePath(), GetSaveData(), &error))
-    Engine::Log::Error("[DunePluginAndroid] cannot write save.json: {}", error);
+  // The snapshot is copied here; text, flush and rename happen on the writer's
+  // thread, so the frame does not wait for the disk.
+  YG::SaveWriter::Instance().Submit(FilePath(), GetSaveData());
 }
+
+void DunePluginAndroid::WaitForSaves() { YG::SaveWriter::Instance().Wait(); }
 
 void DunePluginAndroid::Pause(bool pause) { Engine::Time::SetTimeScale(pause ? 0.0f : 1.0f); }
 

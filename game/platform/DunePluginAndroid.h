@@ -41,7 +41,10 @@ class DunePluginAndroid : public IPlatformLayer {
   void SetSaveData(const YG::SavesYG& newData) override;
   std::string GetSaveRaw() override;
   void SetSaveRaw(const std::string& data) override;
+  // Hands the save data to the background writer and returns at once.
   void SaveProgress() override;
+  // Returns once every save asked for is on disk (quitting, tests, tools).
+  static void WaitForSaves();
 
   void Pause(bool pause) override;
   // Pumps the ad SDK with the unscaled frame time.

@@ -13,7 +13,10 @@ class AndroidLayerTest : public PlatformTests::Fixture {
  protected:
   static std::string SavePath() { return Engine::Paths::InData("save.json"); }
   static void WriteSave(const std::string& text) { ASSERT_TRUE(Engine::WriteFileAtomic(SavePath(), text)); }
-  static std::string ReadSave() { return Engine::ReadFile(SavePath()).value_or("<no file>"); }
+  static std::string ReadSave() {
+    DunePluginAndroid::WaitForSaves();  // saves are written in the background
+    return Engine::ReadFile(SavePath()).value_or("<no file>");
+  }
 
   // A layer as a new process makes it.
   std::unique_ptr<DunePluginAndroid> Start() {
