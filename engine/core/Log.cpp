@@ -8,7 +8,10 @@
 namespace Engine {
 
 namespace {
+// Lines may come from worker threads too: one lock keeps them whole and in
+// order. Recursive, since a sink may itself write a line.
 struct LogState {
+  std::recursive_mutex mutex;
   std::vector<LogSink*> sinks;
   bool console = true;
   std::unique_ptr<std::ofstream> file;
@@ -32,6 +35,7 @@ const char* LevelName(LogLevel level) {
 
 void Write(LogLevel level, std::string_view message) {
   LogState& s = State();
+  std::lock_guard lock(s.mutex);
   if (s.console) {
     std::FILE* out = level == LogLevel::Info ? stdout : stderr;
     std::fprintf(out, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
@@ -45,22 +49,33 @@ void Write(LogLevel level, std::string_view message) {
   for (LogSink* sink : sinks) sink->Write(level, message);
 }
 
-void AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+void AddSink(LogSink* sink) {
+  std::lock_guard lock(State().mutex);
+  State().sinks.push_back(sink);
+}
 void RemoveSink(LogSink* sink) {
+  std::lock_guard lock(State().mutex);
   auto& v = State().sinks;
   v.erase(std::remove(v.begin(), v.end(), sink), v.end());
 }
-void SetConsoleEnabled(bool enabled) { State().console = enabled; }
+void SetConsoleEnabled(bool enabled) {
+  std::lock_guard lock(State().mutex);
+  State().console = enabled;
+}
 
 bool OpenFileSink(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   auto f = std::make_unique<std::ofstream>(path, std::ios::app);
   if (!*f) return false;
+  std::lock_guard lock(State().mutex);
   State().file = std::move(f);
   return true;
 }
-void CloseFileSink() { State().file.reset(); }
+void CloseFileSink() {
+  std::lock_guard lock(State().mutex);
+  State().file.reset();
+}
 
 }  // namespace Log
 

@@ -14,6 +14,7 @@ namespace Engine {
 
 enum class LogLevel { Info, Warning, Error };
 
+// Sinks are called under the log's lock, on the thread that wrote the line.
 class LogSink {
  public:
   virtual ~LogSink() = default;
