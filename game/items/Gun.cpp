@@ -16,6 +16,7 @@ using namespace Engine;
 void Gun::Awake() {
   if (!_gunSource) _gunSource = GetComponent<AudioSource>();
   if (!_item) _item = GetComponent<Item>();
+  if (!_bulletPos) Log::Warning("[Gun] {} has no _bulletPos; it shoots from its own origin", GetGameObject()->Name());
   if (Light* light = _muzzle.Light.Get()) light->SetEnabled(false);
   if (Transform* model = _model.Get()) {
     _modelRestPosition = model->LocalPosition();
@@ -39,8 +40,9 @@ void Gun::Fire() {
   Transform* origin = _bulletPos ? _bulletPos.Get() : GetTransform();
   // Triggers (interaction boxes, the gun's own colliders while in hand) are
   // looked through, and so is the one holding the gun.
-  const std::vector<RaycastHit> hits = Physics::RaycastAll(origin->Position(), GetTransform()->Forward(), kRange,
-                                                           static_cast<uint32_t>(_mask), QueryTriggerInteraction::Ignore);
+  const std::vector<RaycastHit> hits =
+      Physics::RaycastAll(origin->Position(), GetTransform()->Forward(), kRange, static_cast<uint32_t>(_mask),
+                          QueryTriggerInteraction::Ignore);
   const RaycastHit* hit = nullptr;
   for (const RaycastHit& candidate : hits) {
     const Collider* collider = candidate.collider.Get();

@@ -1,8 +1,9 @@
 #pragma once
 // A firearm: a magazine and a reserve of cartridges, an automatic reload when
 // the magazine runs dry, a 20 m hit ray that hurts enemies, the shot sound and
-// the muzzle flash. The ray follows the aim exactly (no spread, no recoil on
-// the aim); the kick is only drawn, on the gun's model.
+// the muzzle flash. The ray leaves the muzzle along the gun's forward, which
+// the hand keeps on the view: no spread and no recoil on the aim. The kick is
+// only drawn, on the gun's model, which the muzzle point is not part of.
 
 #include <cstdint>
 #include <string>

@@ -248,13 +248,13 @@ TEST(AmmoItem, OnlyAGunItemTakesTheCartridgesAndOnlyOnce) {
   struct Case {
     const char* what;
     int box;
-    bool gun;      // the touching object is a gun item, else a tin of food
-    int taken;     // cartridges the gun gets
-    int left;      // in the box afterwards
+    bool gun;   // the touching object is a gun item, else a tin of food
+    int taken;  // cartridges the gun gets
+    int left;   // in the box afterwards
     int events;
   };
-  for (const Case& c : {Case{"a gun", 12, true, 12, 0, 1}, Case{"food", 12, false, 0, 12, 0},
-                        Case{"an empty box", 0, true, 0, 0, 0}}) {
+  for (const Case& c :
+       {Case{"a gun", 12, true, 12, 0, 1}, Case{"food", 12, false, 0, 12, 0}, Case{"an empty box", 0, true, 0, 0, 0}}) {
     GunWorld t;
     GameObject* boxObject = t.Make("templates/items/ammo_box.json", Vec3(0, 5, 0));
     auto* box = boxObject->GetComponent<AmmoItem>();
