@@ -47,9 +47,12 @@
 #include "game/interaction/InteractionInfoManager.h"
 #include "game/interaction/InteractionManager.h"
 #include "game/interaction/ItemHandler.h"
+#include "game/items/AmmoDisplay.h"
+#include "game/items/AmmoItem.h"
 #include "game/items/CharacterRagdoll.h"
 #include "game/items/Enemy.h"
 #include "game/items/FuelContainer.h"
+#include "game/items/Gun.h"
 #include "game/items/Item.h"
 #include "game/items/Weapon.h"
 #include "game/localization/LocalizationComponents.h"
@@ -88,6 +91,7 @@ void GameBoot::RegisterComponents() {
                          HoldableObject, HintObject>();
   RegisterComponentTypes<ItemHandler, Item, Weapon, FuelContainer>();
   RegisterComponentTypes<Enemy, CharacterRagdoll>();
+  RegisterComponentTypes<Gun, AmmoItem, AmmoDisplay>();
   RegisterComponentTypes<NavMeshAgent>();
   RegisterVehicleComponents();
   RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler, PartGeneratorV2>();
