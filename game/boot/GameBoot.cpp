@@ -68,6 +68,9 @@
 #include "game/vehicle/PartGeneratorV2.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "game/world/CollectionSpawner.h"
+#include "game/world/ObjectSpawner.h"
+#include "game/world/PropsManager.h"
+#include "game/world/RObject.h"
 #include "game/world/SegmentSpawner.h"
 
 namespace Rustwind {
@@ -81,6 +84,7 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<UI::Canvas, UI::CanvasScaler, UI::CanvasGroup, UI::RectTransform, UI::Image, UI::Text,
                          UI::Button, UI::Slider, UI::EventSystem, UI::RectMask>();
   RegisterComponentTypes<DontDestroy, Segment, SegmentSpawner, CollectionSpawner, AutoDriver, SoakProbe>();
+  RegisterComponentTypes<RObject, PropsManager, ObjectSpawner>();
   RegisterComponentTypes<InputManager, PlayerInput, InputDetect, DesktopInput>();
   RegisterComponentTypes<InteractionManager, HoldingInteraction, InteractionInfoManager, InteractInfo, CircleFill,
                          ClickableHandler, DraggableHandler, SimpleHoldHandler, HintIntegration>();
