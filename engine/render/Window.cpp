@@ -105,6 +105,11 @@ void Window::Close() {
   ownsVideo_ = false;
 }
 
+bool Window::SetClipboardText(const std::string& text) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
 void Window::SwapBuffers() {
   if (window_) SDL_GL_SwapWindow(window_);
 }

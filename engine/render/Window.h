@@ -36,6 +36,9 @@ class Window {
   bool IsOpen() const { return window_ != nullptr; }
 
   void SwapBuffers();
+
+  // The system clipboard; false when there is no display to hold it.
+  static bool SetClipboardText(const std::string& text);
   void SetVsync(bool on);
   void ToggleFullscreen();
   bool IsFullscreen() const { return fullscreen_; }

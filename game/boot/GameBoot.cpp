@@ -59,6 +59,10 @@
 #include "game/platform/PlatformComponents.h"
 #include "game/player/FPSController.h"
 #include "game/player/PlayerComponents.h"
+#include "game/session/BodySaver.h"
+#include "game/session/ConsoleGetSaveFile.h"
+#include "game/session/SaveManager.h"
+#include "game/session/SaveRObject.h"
 #include "game/vehicle/CarBrakeInteraction.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
@@ -71,6 +75,9 @@
 #include "game/vehicle/PartGeneratorV2.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "game/world/CollectionSpawner.h"
+#include "game/world/ObjectSpawner.h"
+#include "game/world/PropsManager.h"
+#include "game/world/RObject.h"
 #include "game/world/SegmentSpawner.h"
 
 namespace Rustwind {
@@ -84,6 +91,7 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<UI::Canvas, UI::CanvasScaler, UI::CanvasGroup, UI::RectTransform, UI::Image, UI::Text,
                          UI::Button, UI::Slider, UI::EventSystem, UI::RectMask>();
   RegisterComponentTypes<DontDestroy, Segment, SegmentSpawner, CollectionSpawner, AutoDriver, SoakProbe>();
+  RegisterComponentTypes<RObject, PropsManager, ObjectSpawner>();
   RegisterComponentTypes<InputManager, PlayerInput, InputDetect, DesktopInput>();
   RegisterComponentTypes<InteractionManager, HoldingInteraction, InteractionInfoManager, InteractInfo, CircleFill,
                          ClickableHandler, DraggableHandler, SimpleHoldHandler, HintIntegration>();
@@ -92,6 +100,7 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<ItemHandler, Item, Weapon, FuelContainer>();
   RegisterComponentTypes<Enemy, CharacterRagdoll>();
   RegisterComponentTypes<Gun, AmmoItem, AmmoDisplay>();
+  RegisterComponentTypes<SaveManager, SaveRObject, BodySaver, SaveFallZone>();
   RegisterComponentTypes<NavMeshAgent>();
   RegisterVehicleComponents();
   RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler, PartGeneratorV2>();
@@ -104,14 +113,9 @@ bool GameBoot::Start(Runtime& runtime) {
   RegisterComponents();
   const bool scenes = RegisterScenes(runtime.Scenes());
   RegisterConsoleCommands(runtime.Service<DevConsole>());
-  runtime.Scenes().sceneLoaded.Add([](Scene& scene, LoadSceneMode) { OnSceneLoaded(scene); });
   return scenes;
 }
 
-void GameBoot::OnSceneLoaded(Scene& scene) {
-  if (scene.BuildIndex() != 1) return;
-  if (SegmentSpawner* spawner = SegmentSpawner::Instance()) spawner->ApplyLoaded();
-}
 
 bool GameBoot::RegisterScenes(SceneManager& scenes) { return AssetDatabase::Get().RegisterScenes(scenes); }
 
@@ -133,6 +137,7 @@ CarControllerV2* GameBoot::NearestCar() {
 }
 
 void GameBoot::RegisterConsoleCommands(DevConsole& console) {
+  ConsoleGetSaveFile::Register(console);
   auto onNearest = [](const char* what, auto act) {
     return [what, act](std::string_view) {
       CarControllerV2* car = NearestCar();

@@ -23,8 +23,6 @@ struct GameBoot {
   static bool RegisterScenes(Engine::SceneManager& scenes);
   // "seat", "unseat", "ignition", "parkbrake": act on the car nearest the player.
   static void RegisterConsoleCommands(Engine::DevConsole& console);
-  // Until the session restore exists, the game scene starts streaming as soon as it is loaded.
-  static void OnSceneLoaded(Engine::Scene& scene);
   // The registered car nearest the player (or the origin), or null.
   static CarControllerV2* NearestCar();
 };

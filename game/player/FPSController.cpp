@@ -5,6 +5,7 @@
 
 #include "engine/physics/Physics.h"
 #include "game/input/PlayerInput.h"
+#include "game/persistence/PoseText.h"
 #include "game/platform/AnalyticsIntegration.h"
 #include "game/platform/PlatformIntegration.h"
 #include "game/vehicle/CarControllerV2.h"
@@ -14,22 +15,8 @@
 namespace Rustwind {
 
 using namespace Engine;
-
-namespace {
-
-// The log's text form of a vector; values that round to zero print without a sign.
-std::string VecText(const Vec3& v) {
-  auto c = [](float x) { return std::fabs(x) < 0.005f ? 0.0f : x; };
-  return fmt::format("({:.2f}, {:.2f}, {:.2f})", c(v.x), c(v.y), c(v.z));
-}
-
-// A fresh save holds an all-zero rotation; treat it as no rotation.
-Quat UsableRotation(const Quat& q) {
-  const float len = glm::length(q);
-  return len > 1e-6f ? q / len : Math::Identity();
-}
-
-}  // namespace
+using YG::UsableRotation;
+using YG::VecText;
 
 void FPSController::Reflect(FieldList<FPSController>& f) {
   f.Add("_groundMask", &FPSController::_groundMask);

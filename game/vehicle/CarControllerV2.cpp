@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "game/input/PlayerInput.h"
+#include "game/persistence/PoseText.h"
 #include "game/player/FPSController.h"
 #include "game/vehicle/CarManager.h"
 #include "game/vehicle/CarPartsState.h"
@@ -13,6 +14,7 @@
 namespace Rustwind {
 
 using namespace Engine;
+using YG::UsableRotation;
 
 namespace {
 
@@ -59,10 +61,6 @@ bool PoseInAncestor(const Transform* t, const Transform* ancestor, Pose& out) {
   return t == ancestor;
 }
 
-Quat UsableRotation(const Quat& q) {
-  const float len = glm::length(q);
-  return len > 1e-6f ? q / len : Math::Identity();
-}
 
 }  // namespace
 

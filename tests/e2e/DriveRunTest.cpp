@@ -237,7 +237,7 @@ TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
     if (c->UniqueId().starts_with("bike_")) ++bikes[c->UniqueId()];
   for (const auto& [id, record] : CarManager::Instance()->ParkedCars()) {
     EXPECT_EQ(record.UniqueId, id);
-    EXPECT_EQ(record.PrefabId, "bike");
+    EXPECT_EQ(record.PrefabId, "Motorcycle");
     if (id.starts_with("bike_")) ++bikes[id];
   }
   EXPECT_GE(CarManager::Instance()->ParkedCars().size(), bikeCells.size() - 1) << "the bikes left behind are parked";

@@ -62,7 +62,7 @@ TEST(FarCars, AMotorcycleLeftBehindIsParkedAsARecordAndComesBackWhereItWas) {
   ASSERT_EQ(CarManager::Instance()->ParkedCars().count(kBike), 1u);
   EXPECT_EQ(rig.Copies(kBike), 1) << "a parked car's objects are destroyed";
   const YG::CarSaveData& record = CarManager::Instance()->ParkedCars().at(kBike);
-  EXPECT_EQ(record.PrefabId, "bike");
+  EXPECT_EQ(record.PrefabId, "Motorcycle");
   EXPECT_FLOAT_EQ(record.Data.Fuel, 3.5f);
 
   // Back within 175 m: made again, frozen, where it stood.

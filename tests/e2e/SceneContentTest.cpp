@@ -21,6 +21,7 @@
 #include "game/platform/DunePluginAndroid.h"
 #include "game/platform/PlatformIntegration.h"
 #include "game/player/FPSController.h"
+#include "game/session/SaveManager.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarStartInteraction.h"
 #include "game/world/SegmentSpawner.h"
@@ -58,7 +59,7 @@ TEST(SceneContent, MenuAndGameSceneLoadCleanAndTheGameSceneIsComplete) {
   EXPECT_EQ(car->WheelCountPlaced(), 4);
   EXPECT_EQ(car->AllWheels().size(), 4u);
   EXPECT_TRUE(car->Conditions()->CanStart());
-  EXPECT_EQ(car->TemplateId, "car");
+  EXPECT_EQ(car->TemplateId, "Car");
   // Segment ids are saved and looked up on restore: unique across defaults and groups, and every template can be
   // picked.
   std::set<std::string> ids;
@@ -76,8 +77,8 @@ TEST(SceneContent, MenuAndGameSceneLoadCleanAndTheGameSceneIsComplete) {
   EXPECT_GE(spawner->_segments.size(), 3u);
   EXPECT_EQ(spawner->_segmentGroups.size(), 2u);
   // Both car templates are registered for restores.
-  EXPECT_NE(CarManager::Instance()->GetTemplateById("car"), nullptr);
-  EXPECT_NE(CarManager::Instance()->GetTemplateById("bike"), nullptr);
+  EXPECT_NE(CarManager::Instance()->GetTemplateById("Car"), nullptr);
+  EXPECT_NE(CarManager::Instance()->GetTemplateById("Motorcycle"), nullptr);
 }
 
 // How many of T live in the loaded scenes, inactive ones included.
@@ -144,6 +145,7 @@ TEST_P(SceneManagers, EachSceneAnswersEveryManagerOnceAndTheFirstLaunchIsSentOnc
       {"Analytics", {"DontDestroy", "AnalyticsIntegration"}},
       {"CarManager", {"CarManager"}},
       {"LocalizationManager", {"LocalizationManager"}},
+      {"SaveManager", {"SaveManager"}},
   };
   for (int index : GetParam().scenes) {
     SCOPED_TRACE(fmt::format("scene {}", index));
@@ -158,11 +160,13 @@ TEST_P(SceneManagers, EachSceneAnswersEveryManagerOnceAndTheFirstLaunchIsSentOnc
     ExpectOneIn<AnalyticsIntegration>(kept);
     ExpectOneIn<LocalizationManager>(kept);
     ExpectOneIn<DontDestroy>(kept);
+    ExpectOneIn<SaveManager>(kept);
+    EXPECT_EQ(SaveManager::Instance()->IsGame(), index == SaveManager::kGameScene);
     ASSERT_NE(CarManager::Instance(), nullptr);
     EXPECT_EQ(Live<CarManager>(), 1u);
     // Whichever scene made the registry, it knows every car template.
-    EXPECT_NE(CarManager::Instance()->GetTemplateById("car"), nullptr);
-    EXPECT_NE(CarManager::Instance()->GetTemplateById("bike"), nullptr);
+    EXPECT_NE(CarManager::Instance()->GetTemplateById("Car"), nullptr);
+    EXPECT_NE(CarManager::Instance()->GetTemplateById("Motorcycle"), nullptr);
     for (CarControllerV2* car : CarManager::Instance()->Controllers())
       EXPECT_EQ(car->GetGameObject()->GetScene(), active) << car->UniqueId();
 
@@ -233,7 +237,7 @@ TEST(SceneContent, AMotorcycleFromItsTemplateStandsAndRides) {
   GameRun game;
   game.Load(1);
   game.Frames(10);
-  GameObject* templ = CarManager::Instance()->GetTemplateById("bike");
+  GameObject* templ = CarManager::Instance()->GetTemplateById("Motorcycle");
   ASSERT_NE(templ, nullptr);
   // On the far lane, clear of the parked car.
   GameObject* go = Instantiate(templ, Vec3(-10, 0.7f, 2.0f), Math::Euler(0, 90, 0));

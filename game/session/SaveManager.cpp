@@ -1,0 +1,319 @@
+#include "game/session/SaveManager.h"
+
+#include <algorithm>
+
+#include "engine/render/Sky.h"
+#include "game/items/Item.h"
+#include "game/persistence/PoseText.h"
+#include "game/platform/PlatformIntegration.h"
+#include "game/player/FPSController.h"
+#include "game/session/BodySaver.h"
+#include "game/session/SaveRObject.h"
+#include "game/vehicle/CarControllerV2.h"
+#include "game/vehicle/CarManager.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/world/PropsManager.h"
+#include "game/world/RObject.h"
+#include "game/world/SegmentSpawner.h"
+
+namespace Rustwind {
+
+using namespace Engine;
+using YG::UsableRotation;
+using YG::VecText;
+
+namespace {
+
+const char* TrueFalse(bool v) { return v ? "True" : "False"; }
+
+template <class T>
+void SortByInstanceId(std::vector<T*>& v) {
+  std::sort(v.begin(), v.end(), [](const T* a, const T* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
+
+// The active components a capture reads, gathered in one walk of the loaded scenes.
+struct SceneSnapshot {
+  std::vector<Item*> items;
+  std::vector<CarPartBase*> parts;
+  std::vector<SaveRObject*> saveObjects;
+};
+
+SceneSnapshot Gather() {
+  SceneSnapshot s;
+  for (Scene* scene : Runtime::Get().Scenes().LoadedScenes())
+    for (auto& go : scene->AllObjects()) {
+      if (!go->ActiveInHierarchy()) continue;
+      for (auto& c : go->Components()) {
+        Component* component = c.get();
+        if (auto* item = dynamic_cast<Item*>(component)) s.items.push_back(item);
+        else if (auto* part = dynamic_cast<CarPartBase*>(component)) s.parts.push_back(part);
+        else if (auto* save = dynamic_cast<SaveRObject*>(component)) s.saveObjects.push_back(save);
+      }
+    }
+  SortByInstanceId(s.parts);
+  SortByInstanceId(s.saveObjects);
+  return s;
+}
+
+YG::ObjectData PoseOf(const Transform* t) { return {t->Position(), t->Rotation()}; }
+
+void SetPose(Transform* t, const YG::ObjectData& pose) {
+  t->SetPositionAndRotation(pose.Position, UsableRotation(pose.Rotation));
+}
+
+}  // namespace
+
+void SaveManager::Awake() {
+  SaveManager* kept = Instance();
+  if (kept && kept != this) {
+    Destroy(GetGameObject());
+    return;
+  }
+  _primary = true;
+  if (!GetTransform()->Parent()) DontDestroyOnLoad(GetGameObject());
+  _sceneLoadedToken = Runtime::Get().Scenes().sceneLoaded.Add([this](Scene& scene, LoadSceneMode) {
+    OnSceneLoaded(scene);
+  });
+  FPSController::InvokeSaveHook = [] {
+    if (SaveManager* manager = Instance()) manager->InvokeSave();
+  };
+  for (const auto& ref : _carTemplates)
+    if (GameObject* t = ref.Get()) _templateRegistry[t->Name()] = ref;
+  _initialized = true;
+}
+
+void SaveManager::OnDestroy() {
+  if (!_primary) return;
+  Runtime::Get().Scenes().sceneLoaded.Remove(_sceneLoadedToken);
+  FPSController::InvokeSaveHook = nullptr;
+}
+
+bool SaveManager::HasSave() const {
+  IPlatformLayer* layer = PlatformIntegration::Current();
+  return layer && layer->GetSaveData().Session.HasSave;
+}
+
+void SaveManager::Update() {
+  if (!_primary) return;
+  Log::Info(std::string("Update SAVE = ") + TrueFalse(HasSave()));
+  if (!_initialized || !_isGame) return;
+  _saveTimer += Time::DeltaTime();
+  if (_saveTimer > _saveInterval) {
+    _saveTimer = 0;
+    Save();
+  }
+}
+
+void SaveManager::InvokeSave() { _saveTimer = std::max(_saveInterval * 0.5f, _saveTimer); }
+
+YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
+  YG::MSession session = previous;
+  session.HasSave = true;
+
+  if (CarManager* registry = CarManager::Instance()) {
+    session.Cars.clear();
+    for (CarControllerV2* car : registry->Controllers())
+      session.Cars.push_back({car->UniqueId(), car->TemplateId, car->GetData()});
+    // Cars parked far behind are records already; they are part of the session too.
+    std::vector<const YG::CarSaveData*> parked;
+    for (const auto& [id, record] : registry->ParkedCars()) parked.push_back(&record);
+    std::sort(parked.begin(), parked.end(), [](auto* a, auto* b) { return a->UniqueId < b->UniqueId; });
+    for (const YG::CarSaveData* record : parked) session.Cars.push_back(*record);
+  }
+  if (FPSController* player = FPSController::Instance()) session.CharacterObject = player->GetData();
+
+  const SceneSnapshot scene = Gather();
+  session.Items.clear();
+  session.CarParts.clear();
+  session.RObjects.clear();
+  session.Segments.clear();
+  session.Items.reserve(scene.items.size());
+  for (Item* item : scene.items) {
+    const RObject* mark = item->GetGameObject()->GetComponent<RObject>();
+    if (mark && mark->IgnoreSaveSystem && !mark->SaveOnlyPosition()) continue;
+    session.Items.push_back(item->GetData());
+  }
+  for (SaveRObject* save : scene.saveObjects) session.RObjects.push_back(save->GetData());
+  for (CarPartBase* part : scene.parts)
+    session.CarParts.push_back({part->ID, part->AttachedID, part->IsPlaced(), PoseOf(part->GetTransform())});
+  if (SegmentSpawner* spawner = SegmentSpawner::Instance())
+    for (const auto& ref : spawner->Segments())
+      if (const Segment* segment = ref.Get()) session.Segments.push_back({segment->ID, segment->GridPos});
+  session.TimeOfDay = Runtime::Get().Service<Sky>().Hour();
+  return session;
+}
+
+void SaveManager::Save() {
+  IPlatformLayer* layer = PlatformIntegration::Current();
+  if (!layer) return;
+  YG::SavesYG& data = layer->GetSaveData();
+  data.Session = Capture(data.Session);
+  Log::Info("Save");
+  layer->SetSaveData(data);
+  layer->SaveProgress();
+}
+
+void SaveManager::Clear() {
+  IPlatformLayer* layer = PlatformIntegration::Current();
+  if (!layer) return;
+  YG::SavesYG& data = layer->GetSaveData();
+  data.Session = YG::MSession{};
+  layer->SetSaveData(data);
+  layer->SaveProgress();
+}
+
+void SaveManager::LoadCont() {
+  LoadContinue = true;
+  Runtime::Get().Scenes().LoadScene(kGameScene);
+}
+
+void SaveManager::LoadNewGame() {
+  LoadContinue = false;
+  Runtime::Get().Scenes().LoadScene(kGameScene);
+}
+
+void SaveManager::OnSceneLoaded(Scene& scene) {
+  _isGame = scene.BuildIndex() == kGameScene;
+  if (IPlatformLayer* layer = PlatformIntegration::Current()) {
+    if (_isGame) layer->GameplayStart();
+    else layer->GameplayStop();
+  }
+  if (!_isGame) return;
+  if (LoadContinue) Load();
+  if (SegmentSpawner* spawner = SegmentSpawner::Instance()) spawner->ApplyLoaded();
+  LoadContinue = false;
+}
+
+void SaveManager::Load() {
+  IPlatformLayer* layer = PlatformIntegration::Current();
+  if (!layer) return;
+  // A copy: restoring may store settings through the layer's live save data.
+  const YG::MSession session = layer->GetSaveData().Session;
+  if (!session.HasSave) {
+    Log::Info("Saves empty");
+    return;
+  }
+  RestoreCars(session);
+  RestorePlayer(session);
+  RestorePoses(session);
+  RestoreItems(session);
+  RestoreCarParts(session);
+  RestoreSegments(session);
+  RestoreTimeOfDay(session);
+}
+
+void SaveManager::RestoreCars(const YG::MSession& session) {
+  CarManager* registry = CarManager::Instance();
+  for (const YG::CarSaveData& record : session.Cars) {
+    if (CarControllerV2* car = registry ? registry->GetById(record.UniqueId) : nullptr) {
+      car->SetData(record.Data);
+      continue;
+    }
+    auto it = _templateRegistry.find(record.PrefabId);
+    GameObject* carTemplate = it == _templateRegistry.end() ? nullptr : it->second.Get();
+    if (!carTemplate) {
+      Log::Error("[Load] Car template " + record.PrefabId + " is not registered; car " + record.UniqueId +
+                 " is not restored");
+      continue;
+    }
+    GameObject* copy = Instantiate(carTemplate, record.Data.ObjectData.Position,
+                                   UsableRotation(record.Data.ObjectData.Rotation));
+    CarControllerV2* car = copy->GetComponentInChildren<CarControllerV2>();
+    if (!car) {
+      Log::Error("[Load] Car template " + record.PrefabId + " holds no car");
+      continue;
+    }
+    car->OverwriteUniqueId(record.UniqueId);
+    if (registry) registry->Register(car);
+    car->SetData(record.Data);
+  }
+}
+
+void SaveManager::RestorePlayer(const YG::MSession& session) {
+  const YG::PlayerData& saved = session.CharacterObject;
+  Log::Info("[Load] CharacterObject: Pos=" + VecText(saved.ObjectData.Position) +
+            " Rot=" + VecText(Math::EulerAngles(UsableRotation(saved.ObjectData.Rotation))) +
+            " IsInCar=" + TrueFalse(saved.IsInCar) + " VehicleId=" + saved.VehicleId);
+  FPSController* player = FPSController::Instance();
+  if (!player) return;
+  player->SetData(saved);
+  Log::Info("[Load] After Player.SetData(), player position = " + VecText(player->GetTransform()->Position()));
+}
+
+void SaveManager::RestorePoses(const YG::MSession& session) {
+  std::vector<SaveRObject*> saves;
+  bool gathered = false;
+  for (const YG::RObjectData& record : session.RObjects) {
+    if (!record.SaveOnlyPos) continue;
+    if (!gathered) {
+      saves = FindObjectsOfType<SaveRObject>();
+      gathered = true;
+    }
+    for (SaveRObject* save : saves) {
+      const RObject* mark = save->GetGameObject()->GetComponent<RObject>();
+      if (mark && mark->UniqueID() == record.UniqueID) {
+        save->SetData(record);
+        break;
+      }
+    }
+  }
+}
+
+void SaveManager::RestoreItems(const YG::MSession& session) {
+  PropsManager* props = PropsManager::Instance();
+  std::vector<RObject*> marks;
+  bool gathered = false;
+  for (const YG::ItemData& record : session.Items) {
+    if (record.SaveOnlyPos) {
+      if (!gathered) {
+        marks = FindObjectsOfType<RObject>();
+        gathered = true;
+      }
+      for (RObject* mark : marks)
+        if (mark->UniqueID() == record.UniqueID) {
+          SetPose(mark->GetTransform(), record.ObjectData);
+          break;
+        }
+      continue;
+    }
+    RObject* itemTemplate = props ? props->GetItem(record.ID) : nullptr;
+    if (!itemTemplate) continue;
+    GameObject* copy = Instantiate(itemTemplate->GetGameObject(), record.ObjectData.Position,
+                                   UsableRotation(record.ObjectData.Rotation));
+    copy->AddComponent<BodySaver>();  // no Initialize: the copy keeps its name
+  }
+}
+
+void SaveManager::RestoreCarParts(const YG::MSession& session) {
+  std::vector<CarPartBase*> parts = FindObjectsOfType<CarPartBase>({.sortByInstanceId = true});
+  for (CarPartBase* part : parts) {
+    auto it = std::find_if(session.CarParts.begin(), session.CarParts.end(),
+                           [&](const YG::CarPartData& d) { return d.ID == part->ID; });
+    if (it == session.CarParts.end()) {
+      Log::Info("Cannot find part with ID " + part->ID);
+      continue;
+    }
+    if (it->Placed) {
+      part->AttachedID = it->AttachedID;
+      part->Place(false);
+    } else if (!part->PrePlaced) {
+      SetPose(part->GetTransform(), it->ObjectData);
+    }
+  }
+}
+
+void SaveManager::RestoreSegments(const YG::MSession& session) {
+  SegmentSpawner* spawner = SegmentSpawner::Instance();
+  if (!spawner) return;
+  for (const YG::SegmentData& record : session.Segments) spawner->Spawn(record, false);
+}
+
+void SaveManager::RestoreTimeOfDay(const YG::MSession& session) {
+  // The first rendered frame shows the saved hour: no transition to watch.
+  Sky& sky = Runtime::Get().Service<Sky>();
+  sky.TransitionTo(session.TimeOfDay, 0);
+  sky.SetHour(session.TimeOfDay);
+  sky.RefreshLighting();
+}
+
+}  // namespace Rustwind

@@ -1,0 +1,78 @@
+#pragma once
+// Captures the running game scene into the session record and has the
+// platform layer write it (the autosave, the pause menu, developer tools), and
+// restores a saved session when the game scene loads to continue it.
+//
+// The object survives scene loads; a copy that comes with a later scene
+// removes itself, so the flag that carries "continue" across the load and the
+// autosave timer belong to one instance for the whole run.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "game/core/SceneSingleton.h"
+#include "game/persistence/SavesYG.h"
+
+namespace Rustwind {
+
+class SaveManager : public SceneSingletonAuto<SaveManager> {
+  RW_COMPONENT(SaveManager)
+ public:
+  static constexpr int kGameScene = 1;
+
+  bool LoadContinue = false;  ///< the next load of the game scene continues the saved session
+
+  // Captures the session now and writes the file.
+  void Save();
+  // Brings the next autosave forward (the player moved).
+  void InvokeSave();
+  // Replaces the session by a fresh one and writes the file.
+  void Clear();
+  bool HasSave() const;
+
+  void LoadCont();
+  void LoadNewGame();
+  // Restores the saved session into the loaded game scene.
+  void Load();
+
+  // The session as the scene holds it now, built on `previous` (whose cars
+  // stay when no car registry exists). No file is written.
+  YG::MSession Capture(const YG::MSession& previous) const;
+
+  float SaveInterval() const { return _saveInterval; }
+  float SaveTimer() const { return _saveTimer; }
+  bool IsGame() const { return _isGame; }
+
+  static void Reflect(Engine::FieldList<SaveManager>& f) {
+    f.Add("_saveInterval", &SaveManager::_saveInterval);
+    f.Add("_carTemplates", &SaveManager::_carTemplates);
+  }
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void OnSceneLoaded(Engine::Scene& scene);
+  void RestoreCars(const YG::MSession& session);
+  void RestorePlayer(const YG::MSession& session);
+  void RestorePoses(const YG::MSession& session);
+  void RestoreItems(const YG::MSession& session);
+  void RestoreCarParts(const YG::MSession& session);
+  void RestoreSegments(const YG::MSession& session);
+  void RestoreTimeOfDay(const YG::MSession& session);
+
+  float _saveInterval = 10.0f;  ///< seconds of game time between autosaves
+  float _saveTimer = 0.0f;
+  bool _isGame = false;
+  bool _initialized = false;
+  bool _primary = false;  ///< this is the instance kept for the run
+  std::vector<Engine::Ref<Engine::GameObject>> _carTemplates;
+  std::unordered_map<std::string, Engine::Ref<Engine::GameObject>> _templateRegistry;
+  Engine::EventToken _sceneLoadedToken = 0;
+};
+
+}  // namespace Rustwind
