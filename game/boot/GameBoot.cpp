@@ -56,6 +56,7 @@
 #include "game/platform/PlatformComponents.h"
 #include "game/player/FPSController.h"
 #include "game/player/PlayerComponents.h"
+#include "game/ui/GameUiComponents.h"
 #include "game/vehicle/CarBrakeInteraction.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
@@ -94,6 +95,7 @@ void GameBoot::RegisterComponents() {
   RegisterPlayerComponents();
   RegisterPlatformComponents();
   RegisterLocalizationComponents();
+  RegisterGameUiComponents();
 }
 
 bool GameBoot::Start(Runtime& runtime) {
