@@ -39,6 +39,10 @@ void GameOverUI::Awake() {
   if (auto* b = _menuButton.Get()) b->onClick.Add(this, &GameOverUI::MenuBtn);
   if (auto* b = _restartButton.Get()) b->onClick.Add(this, &GameOverUI::RestartBtn);
   if (auto* b = _reviveButton.Get()) b->onClick.Add(this, &GameOverUI::ReviveButton);
+  if (LocalizationManager* words = LocalizationManager::Instance()) {
+    words->OnLanguageChange.Add(this, &GameOverUI::OnLanguageChange);
+    _words = words;
+  }
 }
 
 void GameOverUI::OnDestroy() {
@@ -47,6 +51,8 @@ void GameOverUI::OnDestroy() {
     for (; _rewardSubscriptions > 0; --_rewardSubscriptions) layer->OnAdReward.Remove(this, &GameOverUI::OnAdReward);
   _rewardSubscriptions = 0;
   _rewardLayer.Reset();
+  if (LocalizationManager* words = _words.Get()) words->OnLanguageChange.Remove(this, &GameOverUI::OnLanguageChange);
+  _words.Reset();
 }
 
 bool GameOverUI::IsShown() const {
@@ -55,18 +61,22 @@ bool GameOverUI::IsShown() const {
 }
 
 void GameOverUI::Show(GameOverType type) {
-  const char* cause = CauseKey(type);  // before anything changes
+  CauseKey(type);  // an unknown cause fails before anything changes
   _typeSaved = type;
   if (auto* panel = _gameOverPanel.Get()) panel->SetActive(true);
-  if (auto* label = _deathInfo.Get()) label->SetText(Tr("gameOver") + " " + Tr(cause));
-  const DistanceCounter* counter = DistanceCounter::Instance();
-  const float distance = counter ? counter->Distance() : 0.0f;
-  if (auto* label = _distance.Get())
-    label->SetText(fmt::format("{0}: {1} {2}", Tr("distance"), UiFormat::General(distance), Tr("m")));
+  RefreshTexts();
   IPlatformLayer* layer = PlatformIntegration::Current();
   if (layer) layer->Pause(true);
   SetCursorFree(true);
   if (auto* b = _reviveButton.Get()) b->SetInteractable(layer && layer->RewardedAvailable());
+}
+
+void GameOverUI::RefreshTexts() {
+  if (auto* label = _deathInfo.Get()) label->SetText(Tr("gameOver") + " " + Tr(CauseKey(_typeSaved)));
+  const DistanceCounter* counter = DistanceCounter::Instance();
+  const float distance = counter ? counter->Distance() : 0.0f;
+  if (auto* label = _distance.Get())
+    label->SetText(fmt::format("{0}: {1} {2}", Tr("distance"), UiFormat::General(distance), Tr("m")));
 }
 
 void GameOverUI::Hide() {

@@ -14,6 +14,8 @@
 
 namespace Rustwind {
 
+class LocalizationManager;
+
 class GameOverUI : public SceneSingleton<GameOverUI> {
   RW_COMPONENT(GameOverUI)
  public:
@@ -49,6 +51,11 @@ class GameOverUI : public SceneSingleton<GameOverUI> {
 
  private:
   void ReviveNow();
+  // The death and distance lines for the cause shown.
+  void RefreshTexts();
+  void OnLanguageChange() {
+    if (IsShown()) RefreshTexts();
+  }
 
   Engine::Ref<Engine::GameObject> _gameOverPanel;  ///< the whole screen; inactive while playing
   Engine::Ref<Engine::UI::Text> _distance;
@@ -61,6 +68,7 @@ class GameOverUI : public SceneSingleton<GameOverUI> {
   PlatformLayerRef _rewardLayer;  ///< the layer our reward handlers are on
   int _rewardSubscriptions = 0;
   bool _buttonsAttached = false;
+  Engine::Ref<LocalizationManager> _words;  ///< kept across scenes: unsubscribed when destroyed
 };
 
 }  // namespace Rustwind

@@ -55,6 +55,10 @@ void MenuUI::Awake() {
     layer->OnInitializeEvent.Add(this, &MenuUI::LoadSens);
     _subscribed = PlatformLayerRef(layer);
   }
+  if (LocalizationManager* words = LocalizationManager::Instance()) {
+    words->OnLanguageChange.Add(this, &MenuUI::LoadSens);
+    _words = words;
+  }
   SetCursorFree(true);
   if (auto* s = _sensSlider.Get()) s->onValueChanged.Add(this, &MenuUI::ApplySens);
   Engine::Runtime::Get().Service<MenuSceneRule>();
@@ -77,6 +81,8 @@ void MenuUI::OnDestroy() {
     layer->OnInitializeEvent.Remove(this, &MenuUI::LoadSens);
   }
   _subscribed.Reset();
+  if (LocalizationManager* words = _words.Get()) words->OnLanguageChange.Remove(this, &MenuUI::LoadSens);
+  _words.Reset();
 }
 
 void MenuUI::LoadSens() {

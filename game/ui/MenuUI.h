@@ -13,6 +13,8 @@
 
 namespace Rustwind {
 
+class LocalizationManager;
+
 class MenuUI : public Engine::Component {
   RW_COMPONENT(MenuUI)
  public:
@@ -55,6 +57,7 @@ class MenuUI : public Engine::Component {
   Engine::Ref<Engine::UI::Button> _newGameButton;
 
   PlatformLayerRef _subscribed;
+  Engine::Ref<LocalizationManager> _words;  ///< kept across scenes: unsubscribed when destroyed
   bool _enabledOnce = false;
   static inline Engine::Ref<MenuUI> _live;
 };

@@ -32,6 +32,15 @@ void PauseUI::Awake() {
   if (auto* b = _return.Get()) b->onClick.Add(this, &PauseUI::Return);
   if (auto* b = _menu.Get()) b->onClick.Add(this, &PauseUI::Menu);
   if (auto* s = _sensSlider.Get()) s->onValueChanged.Add(this, &PauseUI::OnUpdateSens);
+  if (LocalizationManager* words = LocalizationManager::Instance()) {
+    words->OnLanguageChange.Add(this, &PauseUI::UpdateDisplay);
+    _words = words;
+  }
+}
+
+void PauseUI::OnDestroy() {
+  if (LocalizationManager* words = _words.Get()) words->OnLanguageChange.Remove(this, &PauseUI::UpdateDisplay);
+  _words.Reset();
 }
 
 void PauseUI::OnEnable() {

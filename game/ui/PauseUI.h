@@ -10,6 +10,8 @@
 
 namespace Rustwind {
 
+class LocalizationManager;
+
 class PauseUI : public SceneSingleton<PauseUI> {
   RW_COMPONENT(PauseUI)
  public:
@@ -38,6 +40,7 @@ class PauseUI : public SceneSingleton<PauseUI> {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
   Engine::Ref<Engine::UI::Button> _return;
@@ -45,6 +48,7 @@ class PauseUI : public SceneSingleton<PauseUI> {
   Engine::Ref<Engine::UI::Slider> _sensSlider;
   Engine::Ref<Engine::UI::Text> _sensText;
   int64_t _openedFrame = -1;
+  Engine::Ref<LocalizationManager> _words;  ///< kept across scenes: unsubscribed when destroyed
 };
 
 }  // namespace Rustwind
