@@ -57,6 +57,25 @@ void RegisterLanguageCommand() {
       });
 }
 
+// "die [hunger|wounds]": ends the player's life (looking at the game-over screen).
+void RegisterDieCommand() {
+  if (!Engine::Runtime::Exists()) return;
+  Engine::Runtime::Get().Service<Engine::DevConsole>().Register(
+      "die", "End the player's life: die [hunger|wounds]", [](std::string_view arg) {
+        FPSController* player = FPSController::Instance();
+        if (!player) {
+          Engine::Log::Warning("die: there is no player");
+          return;
+        }
+        if (arg == "hunger") player->SetFood(0);
+        else if (!arg.empty() && arg != "wounds") {
+          Engine::Log::Warning("die: unknown cause \"{}\" (hunger or wounds)", arg);
+          return;
+        }
+        player->SetHealth(0);
+      });
+}
+
 }  // namespace
 
 void RegisterGameUiComponents() {
@@ -65,6 +84,7 @@ void RegisterGameUiComponents() {
   Engine::RegisterComponentTypes<GameOverUI, PauseUI, MenuUI, LinkOpener, AdCountdownUI>();
   InstallSeams();
   RegisterLanguageCommand();
+  RegisterDieCommand();
 }
 
 }  // namespace Rustwind
