@@ -7,7 +7,12 @@
 #include "game/ui/CharacterStateUI.h"
 #include "game/ui/DistanceCounter.h"
 #include "game/ui/UICounter.h"
+#include "game/ui/UIStatePanelsDisplay.h"
 #include "game/ui/UiFormat.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/items/Item.h"
+#include "game/items/Weapon.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarInteractable.h"
 #include "tests/ui_game/UiGameRun.h"
@@ -100,6 +105,56 @@ TEST(HudInGame, BarsTripAndCarPanelFollowThePlayer) {
   game.Frames(1);
   EXPECT_FALSE(info->Enabled());
   EXPECT_EQ(game.Errors(), 0) << game.Problems();
+}
+
+// An item floating in front of the player's eyes, taken with F and dropped with F.
+TEST(HudInGame, WeaponPanelShowsOnlyForAHeldWeapon) {
+  struct Case {
+    const char* id;
+    ItemType type;
+    bool shown;
+    const char* label;
+  } cases[] = {{"cannedFood", ItemType::Food, false, ""}, {"pistol", ItemType::Weapon, true, "Pistol  7 / 21"}};
+  UIStatePanelsDisplay::WeaponPanelText = [](Weapon&) { return std::string("7 / 21"); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    UiGameRun game;
+    ASSERT_TRUE(game.started);
+    game.Load(1);
+    game.Frames(30);
+    FPSController* player = UiGameRun::Player();
+    ASSERT_TRUE(player && player->Camera());
+    Transform* eye = player->Camera()->GetTransform();
+
+    GameObject* go = GameObject::Create(std::string(c.id) + "(Clone)");
+    go->SetActive(false);
+    go->SetTag("Interactable");
+    go->GetTransform()->SetPosition(eye->Position() + eye->Forward() * 1.2f);
+    go->AddComponent<Rigidbody>()->SetUseGravity(false);
+    go->AddComponent<BoxCollider>()->SetSize(Vec3(0.3f));
+    if (c.type == ItemType::Weapon) go->AddComponent<Weapon>();
+    Item* item = go->AddComponent<Item>();
+    item->ID = c.id;
+    item->Type = c.type;
+    go->SetActive(true);
+    game.Frames(2);
+
+    GameObject* panel = ObjectAt("HUD", "Weapon Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->ActiveSelf());
+    game.Press(KeyCode::F);
+    ASSERT_TRUE(item->IsEquipped());
+    EXPECT_EQ(panel->ActiveSelf(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(At<UI::Text>("HUD", "Weapon Panel/Text")->text, c.label);
+    }
+    game.Press(KeyCode::F);
+    game.Frames(2);
+    EXPECT_FALSE(item->IsEquipped());
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(game.Errors(), 0) << game.Problems();
+  }
+  UIStatePanelsDisplay::WeaponPanelText = {};
 }
 
 }  // namespace
