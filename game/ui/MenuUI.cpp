@@ -42,7 +42,8 @@ void MenuUI::ApplyState(bool isMenu) {
 void MenuUI::UpdateState(bool isMenu) {
   ApplyState(isMenu);
   // Repeated once time runs (the wait is in scaled time); nothing runs if the menu is gone by then.
-  DuneUtils::Invoke(this, [isMenu] { ApplyState(isMenu); }, kRepeatDelay);
+  DuneUtils::Invoke(
+      this, [isMenu] { ApplyState(isMenu); }, kRepeatDelay);
 }
 
 void MenuUI::Awake() {

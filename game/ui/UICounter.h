@@ -12,8 +12,8 @@ namespace Rustwind {
 class UICounter : public Engine::Component {
   RW_COMPONENT(UICounter)
  public:
-  static constexpr float kTop = 750;   ///< strip position of digit 0
-  static constexpr float kStep = 75;   ///< one digit cell (canvas units)
+  static constexpr float kTop = 750;  ///< strip position of digit 0
+  static constexpr float kStep = 75;  ///< one digit cell (canvas units)
 
   void UpdateValue(float input);
 

@@ -32,7 +32,8 @@ void UIStatePanelsDisplay::OnEnable() {
 }
 
 void UIStatePanelsDisplay::OnDestroy() {
-  if (FPSController* player = _player.Get()) player->OnCarStateChanged.Remove(this, &UIStatePanelsDisplay::OnCarStateChanged);
+  if (FPSController* player = _player.Get())
+    player->OnCarStateChanged.Remove(this, &UIStatePanelsDisplay::OnCarStateChanged);
   if (InteractionManager* manager = _manager.Get())
     manager->OnHandleStateChanged.Remove(this, &UIStatePanelsDisplay::OnHandleStateChanged);
 }

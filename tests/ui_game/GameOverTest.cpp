@@ -43,7 +43,8 @@ TEST(GameOver, ShowsTheCauseAndDistanceAndStopsTheGame) {
     float food;
     GameOverType type;
     const char* line;
-  } cases[] = {{50, GameOverType::Killed, "You died from your wounds"}, {0, GameOverType::Food, "You died of starvation"}};
+  } cases[] = {{50, GameOverType::Killed, "You died from your wounds"},
+               {0, GameOverType::Food, "You died of starvation"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     DeadPlayer dead(c.food);

@@ -1,18 +1,18 @@
 // The head-up display: number texts, the odometer's strips, and the real game
 // scene's bars, trip and car panel as the player walks and drives.
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/items/Item.h"
+#include "game/items/Weapon.h"
 #include "game/ui/CarStatUI.h"
 #include "game/ui/CharacterStateUI.h"
 #include "game/ui/DistanceCounter.h"
 #include "game/ui/UICounter.h"
 #include "game/ui/UIStatePanelsDisplay.h"
 #include "game/ui/UiFormat.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/Rigidbody.h"
-#include "game/items/Item.h"
-#include "game/items/Weapon.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarInteractable.h"
 #include "tests/ui_game/UiGameRun.h"
@@ -27,9 +27,13 @@ TEST(UiNumbers, FormatsAsTheScreensShowThem) {
     const char* n;
     const char* f;
   } cases[] = {
-      {1, 1, "1.0", "1.0"},           {0.1, 1, "0.1", "0.1"},          {1234.56, 1, "1,234.6", "1234.6"},
-      {-1234567.0, 1, "-1,234,567.0", "-1234567.0"}, {999.96, 1, "1,000.0", "1000.0"},
-      {-0.01, 1, "0.0", "0.0"},       {42.346, 2, "42.35", "42.35"},
+      {1, 1, "1.0", "1.0"},
+      {0.1, 1, "0.1", "0.1"},
+      {1234.56, 1, "1,234.6", "1234.6"},
+      {-1234567.0, 1, "-1,234,567.0", "-1234567.0"},
+      {999.96, 1, "1,000.0", "1000.0"},
+      {-0.01, 1, "0.0", "0.0"},
+      {42.346, 2, "42.35", "42.35"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UiFormat::N(c.value, c.decimals), c.n) << c.value;
@@ -46,8 +50,8 @@ TEST(UICounter, StripsRollWithTheFraction) {
     int k;
     float y;
   } cases[] = {
-      {0, 0, 750},       {12.5f, 0, 562.5f}, {12.5f, 1, 656.25f}, {12.5f, 2, 740.625f},
-      {99.9f, 0, 7.5f},  {10000, 3, 750},    {12345, 3, 574.125f}, {9999, 3, 0.075f},
+      {0, 0, 750},      {12.5f, 0, 562.5f}, {12.5f, 1, 656.25f},  {12.5f, 2, 740.625f},
+      {99.9f, 0, 7.5f}, {10000, 3, 750},    {12345, 3, 574.125f}, {9999, 3, 0.075f},
   };
   for (const Case& c : cases) EXPECT_NEAR(UICounter::StripY(c.input, c.k), c.y, 0.01f) << c.input << " k=" << c.k;
 }

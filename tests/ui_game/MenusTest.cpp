@@ -151,9 +151,9 @@ TEST(LinkOpener, OpensOnlyWebAddressesWithoutAShell) {
   struct Case {
     const char* url;
     bool openable;
-  } cases[] = {{"https://example.org/games", true}, {"HTTP://example.org", true},   {"https://", false},
-               {"file:///etc/passwd", false},       {"-x https://a.b", false},      {"https://a.b/ x", false},
-               {"javascript:alert(1)", false},      {"https://a.b/\n", false},      {"", false}};
+  } cases[] = {{"https://example.org/games", true}, {"HTTP://example.org", true}, {"https://", false},
+               {"file:///etc/passwd", false},       {"-x https://a.b", false},    {"https://a.b/ x", false},
+               {"javascript:alert(1)", false},      {"https://a.b/\n", false},    {"", false}};
   for (const Case& c : cases) EXPECT_EQ(Engine::SystemBrowser::IsOpenableUrl(c.url), c.openable) << c.url;
 
   UiGameRun game;

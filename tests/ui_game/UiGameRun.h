@@ -66,7 +66,8 @@ struct UiGameRun : E2E::GameRun {
   int Errors() const {
     int n = ProblemCount();
     for (auto& line : log.Lines())
-      if (line.level == LogLevel::Error && line.text.starts_with("[PlayerInput] Error in SetSeat: no seat was given")) --n;
+      if (line.level == LogLevel::Error && line.text.starts_with("[PlayerInput] Error in SetSeat: no seat was given"))
+        --n;
     return n;
   }
 };
