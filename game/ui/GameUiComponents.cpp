@@ -76,6 +76,22 @@ void RegisterDieCommand() {
       });
 }
 
+// "feed": food, health and stamina back to 100 (long unattended runs keep the player alive with it).
+void RegisterFeedCommand() {
+  if (!Engine::Runtime::Exists()) return;
+  Engine::Runtime::Get().Service<Engine::DevConsole>().Register("feed", "Fill the player's food, health and stamina",
+                                                                [](std::string_view) {
+                                                                  FPSController* player = FPSController::Instance();
+                                                                  if (!player) {
+                                                                    Engine::Log::Warning("feed: there is no player");
+                                                                    return;
+                                                                  }
+                                                                  player->SetFood(100);
+                                                                  player->SetStamina(100);
+                                                                  player->SetHealth(100);
+                                                                });
+}
+
 }  // namespace
 
 void RegisterGameUiComponents() {
@@ -85,6 +101,7 @@ void RegisterGameUiComponents() {
   InstallSeams();
   RegisterLanguageCommand();
   RegisterDieCommand();
+  RegisterFeedCommand();
 }
 
 }  // namespace Rustwind
