@@ -63,6 +63,7 @@
 #include "game/session/ConsoleGetSaveFile.h"
 #include "game/session/SaveManager.h"
 #include "game/session/SaveRObject.h"
+#include "game/ui/GameUiComponents.h"
 #include "game/vehicle/CarBrakeInteraction.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
@@ -107,6 +108,7 @@ void GameBoot::RegisterComponents() {
   RegisterPlayerComponents();
   RegisterPlatformComponents();
   RegisterLocalizationComponents();
+  RegisterGameUiComponents();
 }
 
 bool GameBoot::Start(Runtime& runtime) {

@@ -33,7 +33,7 @@ void DesktopInput::OnEnable() {
 }
 
 void DesktopInput::Update() {
-  if (!Input::GetKeyDown(KeyCode::Tab)) return;
+  if (!Input::GetKeyDown(KeyCode::Tab) && !Input::GetKeyDown(KeyCode::Escape)) return;
   Engine::GameObject* pause = PauseScreen();
   Engine::Log::Info(pause ? "True" : "False");
   if (pause) pause->SetActive(true);

@@ -1,6 +1,6 @@
 #pragma once
 // The keyboard-and-mouse input source. Also locks the cursor, opens the pause
-// screen on Tab and shows how to leave the car while seated.
+// screen on Tab or Escape and shows how to leave the car while seated.
 
 #include <functional>
 

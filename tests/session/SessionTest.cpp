@@ -133,7 +133,7 @@ TEST(Continue, BringsBackTheSeatedPlayerTheCarsTheSegmentsAndTheHour) {
   ASSERT_NE(car, nullptr);
   EXPECT_FLOAT_EQ(car->Conditions()->Fuel, 12.5f);
   EXPECT_EQ(PlayerInput::Instance()->CurrentCar(), car) << "seated again in the restored car";
-  EXPECT_FLOAT_EQ(FPSController::Instance()->Food(), 42.0f);
+  EXPECT_NEAR(FPSController::Instance()->Food(), 42.0f, 0.1f);  // less a frame of hunger
   EXPECT_FLOAT_EQ(Runtime::Get().Service<Sky>().Hour(), 21.5f) << "no transition to watch";
   EXPECT_TRUE(game.log.Contains("[Load] CharacterObject: Pos="));
   EXPECT_TRUE(game.log.Contains("[Load] After Player.SetData(), player position = "));
@@ -196,7 +196,7 @@ TEST(Continue, ASaveThatNoLongerMatchesTheContentRestoresWhatItCanAndSaysWhy) {
 
 TEST(FallGuard, LiftsABodyFromBelowTenMetresOnceASecondAndMarksItOnce) {
   GameScene game;
-  game.Load(0);
+  game.Load(1);  // the menu stands paused
   auto body = [](const char* name, float y) {
     GameObject* go = GameObject::Create(name);
     go->GetTransform()->SetPosition(Vec3(2, y, 3));

@@ -1,0 +1,100 @@
+// The head-up display's own work in one frame of the game scene while the
+// player drives: the vitals bars, the speed and fuel label, the trip with its
+// odometer and the panel switching, and then the whole screen UI laid out into
+// the frame's draw list.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Engine.h"
+#include "engine/devtools/DevConsole.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/UiSystem.h"
+#include "game/boot/GameBoot.h"
+#include "game/input/PlayerInput.h"
+#include "game/player/FPSController.h"
+#include "game/ui/CarStatUI.h"
+#include "game/ui/CharacterStateUI.h"
+#include "game/ui/DistanceCounter.h"
+#include "game/ui/UIStatePanelsDisplay.h"
+#include "game/vehicle/CarConditionsV2.h"
+#include "game/vehicle/CarControllerV2.h"
+
+namespace {
+
+using namespace Engine;
+using namespace Rustwind;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Calls a component's per-frame update as the runtime does.
+struct FrameCall : Component {
+  static constexpr auto kUpdate = &FrameCall::Update;
+};
+
+struct DrivingSession {
+  Runtime runtime;
+  std::vector<Component*> hud;
+  FPSController* player = nullptr;
+  CarControllerV2* car = nullptr;
+
+  DrivingSession() {
+    AssetDatabase::Get().SetRoot(RW_BENCH_ASSETS);
+    Random::InitState(99);
+    Time::SetFixedDeltaTime(kDt);
+    GameBoot::Start(runtime);
+    runtime.Scenes().LoadScene(1);
+    for (int i = 0; i < 60; ++i) runtime.Tick(kDt);
+    auto& console = runtime.Service<DevConsole>();
+    console.Execute("seat");
+    console.Execute("ignition");
+    runtime.Service<InputSystem>().InjectKey(KeyCode::W, true);
+    for (int i = 0; i < 240; ++i) runtime.Tick(kDt);
+    player = PlayerInput::Instance() ? PlayerInput::Instance()->Player() : nullptr;
+    car = player ? player->Car() : nullptr;
+    hud = {CharacterStateUI::Instance(), FindObjectOfType<CarStatUI>(), DistanceCounter::Instance(),
+           FindObjectOfType<UIStatePanelsDisplay>()};
+  }
+  bool Ready() const {
+    for (Component* c : hud)
+      if (!c) return false;
+    return player && car;
+  }
+};
+
+void BM_HudFrameDriving(benchmark::State& state) {
+  DrivingSession s;
+  if (!s.Ready()) return state.SkipWithError("the game scene has no HUD, player or seated car");
+  CarConditionsV2* conditions = s.car->Conditions();
+  float food = 80;
+  for (auto _ : state) {
+    // New values every frame, so every label is formatted again as it is while driving.
+    food -= 0.001f;
+    s.player->SetFood(food);
+    if (conditions) conditions->Fuel = food * 0.5f;
+    CharacterStateUI::Instance()->UpdateUI();
+    for (Component* c : s.hud) (c->*FrameCall::kUpdate)();
+  }
+  state.counters["speed_kmh"] = s.car->GetSpeedKmH();
+}
+BENCHMARK(BM_HudFrameDriving)->Unit(benchmark::kMicrosecond);
+
+// The same frame's values laid out: every canvas of the game scene (the HUD
+// showing, the hidden screens skipped) into the draw list at 1280x720.
+void BM_HudDrawList(benchmark::State& state) {
+  DrivingSession s;
+  if (!s.Ready()) return state.SkipWithError("the game scene has no HUD, player or seated car");
+  auto& ui = s.runtime.Service<UI::UiSystem>();
+  float food = 80;
+  for (auto _ : state) {
+    food -= 0.001f;
+    s.player->SetFood(food);
+    if (CarConditionsV2* conditions = s.car->Conditions()) conditions->Fuel = food * 0.5f;
+    CharacterStateUI::Instance()->UpdateUI();
+    for (Component* c : s.hud) (c->*FrameCall::kUpdate)();
+    benchmark::DoNotOptimize(ui.BuildDrawList(1280, 720).vertices.size());
+  }
+}
+BENCHMARK(BM_HudDrawList)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
