@@ -41,8 +41,8 @@ class CollectionSpawner : public Engine::Component {
   static inline std::function<bool()> SessionContinuing;
 
   std::vector<const RCollection*> Collections;
-  int MinObjects = 1;  ///< fewest draws
-  int MaxObjects = 3;  ///< most draws (inclusive)
+  int MinObjects = 1;                          ///< fewest draws
+  int MaxObjects = 3;                          ///< most draws (inclusive)
   Engine::Ref<Engine::BoxCollider> SpawnArea;  ///< the box collider on this object, taken at creation
   bool AvoidOverlap = true;
   float OverlapRadius = 0.5f;  ///< no two copies nearer than this (m), until the rejection limit
@@ -90,7 +90,7 @@ class CollectionSpawner : public Engine::Component {
 
   std::vector<Engine::Ref<Engine::GameObject>> spawnedObjects;
   std::unordered_map<int32_t, int> _templateCounters;  ///< by the template's instance id
-  bool _wokeInContinue = false;  ///< created while a saved session was being continued
+  bool _wokeInContinue = false;                        ///< created while a saved session was being continued
 };
 
 }  // namespace Rustwind
