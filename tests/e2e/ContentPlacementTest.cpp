@@ -1,10 +1,11 @@
 // The real content: nothing that moves starts inside a collider, and the road's
 // furniture meets at every segment edge.
 //
-// A motorcycle at a segment's spawn point, a loose body of a segment, and the
-// cars, player and loose bodies of a scene (with every segment template the
-// scene can stream around them) must start clear of every other solid
-// collider, static or dynamic; only resting contact with the ground is allowed.
+// A motorcycle at a segment's spawn point, a loose body of a segment, the loot
+// its spawners make, and the cars, player and loose bodies of a scene (with
+// every segment template the scene can stream around them, loot included) must
+// start clear of every other solid collider, static or dynamic; only resting
+// contact with the ground is allowed.
 // Every wire of a segment ends on a pole, and every segment template has the
 // same poles and wires on both edges, so any two of them side by side meet.
 
@@ -25,6 +26,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
+#include "game/world/CollectionSpawner.h"
 #include "game/world/Segment.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
@@ -132,6 +134,17 @@ GameObject* Place(const GameObject* original, Vec3 position, Quat rotation) {
   GameObject* copy = Instantiate(original, position, rotation);
   copy->SetActive(true);
   return copy;
+}
+
+// Runs every loot spawner under root at once; returns the copies made.
+std::vector<GameObject*> GenerateLoot(GameObject* root) {
+  std::vector<GameObject*> loot;
+  for (CollectionSpawner* spawner : root->GetComponentsInChildren<CollectionSpawner>()) {
+    spawner->Generate();
+    for (const Ref<GameObject>& o : spawner->SpawnedObjects())
+      if (o) loot.push_back(o.Get());
+  }
+  return loot;
 }
 
 std::string Join(const std::vector<std::string>& lines) {
@@ -249,6 +262,7 @@ TEST(ContentPlacement, NoCarPlayerOrLooseBodyOfASceneStartsInsideACollider) {
         for (int x = -1; x <= 1; ++x)
           placed.push_back(
               Place(original, Vec3(size * static_cast<float>(x), 0, 0), original->GetTransform()->Rotation()));
+      for (GameObject* segment : placed) GenerateLoot(segment);  // the scene's bodies must be clear of it too
       std::vector<std::string> problems;
       for (GameObject* body : bodies)
         for (const std::string& p : StartsInside(body)) problems.push_back(p);
@@ -258,6 +272,39 @@ TEST(ContentPlacement, NoCarPlayerOrLooseBodyOfASceneStartsInsideACollider) {
     if (index == 1) {
       EXPECT_GE(bodies.size(), 2u) << "the player and the starting car";
     }
+  }
+  EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
+}
+
+// Every spawner of every segment template, over a few fixed seeds: each copy
+// starts clear of the segment's colliders, of the motorcycle at its spawn point
+// and of the other copies.
+TEST(ContentPlacement, NoLootOfASegmentStartsInsideACollider) {
+  GameRun game;
+  ASSERT_TRUE(game.started);
+  const GameObject* bike = AssetDatabase::Get().LoadTemplate(SpawnerOfTheGameScene().value("bikeTemplate", ""));
+  ASSERT_NE(bike, nullptr);
+  for (const std::string& file : SegmentTemplateFiles()) {
+    SCOPED_TRACE(file);
+    GameObject* original = AssetDatabase::Get().LoadTemplate(file);
+    ASSERT_NE(original, nullptr);
+    size_t made = 0;
+    std::vector<std::string> problems;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+      Random::InitState(seed);
+      GameObject* segment = Place(original, Vec3(0), original->GetTransform()->Rotation());
+      GameObject* motorcycle = nullptr;
+      if (Transform* point = segment->GetComponent<Segment>()->BikeSpawnPoint())
+        motorcycle = Place(bike, point->Position(), point->Rotation());
+      const std::vector<GameObject*> loot = GenerateLoot(segment);
+      made += loot.size();
+      for (GameObject* o : loot)
+        for (const std::string& p : StartsInside(o)) problems.push_back("seed " + std::to_string(seed) + ": " + p);
+      if (motorcycle) DestroyImmediate(motorcycle);
+      DestroyImmediate(segment);
+    }
+    EXPECT_GT(made, 0u) << "the segment made no loot at all";
+    EXPECT_TRUE(problems.empty()) << Join(problems);
   }
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }
