@@ -30,75 +30,10 @@
 #include "game/world/Segment.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/Placement.h"
 
 namespace E2E {
 namespace {
-
-// Shapes shrink by this much before the overlap query: resting contact passes.
-constexpr float kRestingTolerance = 0.03f;
-
-std::string PathOf(const GameObject* o) {
-  std::string path = o->Name();
-  for (const GameObject* p = o->ParentObject(); p; p = p->ParentObject()) path = p->Name() + "/" + path;
-  return path;
-}
-
-// Solid colliders that overlap the collider c by more than the tolerance.
-std::vector<Collider*> OverlapsOf(const Collider* c) {
-  const ColliderShape shape = c->Shape();
-  const Transform* t = c->GetTransform();
-  const Vec3 scale = glm::abs(t->LossyScale());
-  const Vec3 center = t->TransformPoint(shape.center);
-  const auto ignore = QueryTriggerInteraction::Ignore;
-  switch (shape.kind) {
-    case ColliderShape::Kind::Box:
-      return Physics::OverlapBox(center, glm::max(shape.size * scale * 0.5f - kRestingTolerance, Vec3(0.001f)),
-                                 t->Rotation(), Layers::kAllLayers, ignore);
-    case ColliderShape::Kind::Sphere:
-      return Physics::OverlapSphere(
-          center, std::max(shape.radius * std::max({scale.x, scale.y, scale.z}) - kRestingTolerance, 0.001f),
-          Layers::kAllLayers, ignore);
-    case ColliderShape::Kind::Capsule: {
-      // A row of spheres along the axis fills the capsule.
-      const int axis = shape.direction;
-      const float radius = shape.radius * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-      const float half = std::max(shape.height * scale[axis] * 0.5f - radius, 0.0f);
-      Vec3 dir(0.0f);
-      dir[axis] = 1;
-      dir = t->Rotation() * dir;
-      std::vector<Collider*> out;
-      const int steps = std::max(1, static_cast<int>(std::ceil(2 * half / (radius * 0.5f))));
-      for (int i = 0; i <= steps; ++i) {
-        const Vec3 p = center + dir * (-half + 2 * half * static_cast<float>(i) / static_cast<float>(steps));
-        for (Collider* hit :
-             Physics::OverlapSphere(p, std::max(radius - kRestingTolerance, 0.001f), Layers::kAllLayers, ignore))
-          if (std::find(out.begin(), out.end(), hit) == out.end()) out.push_back(hit);
-      }
-      return out;
-    }
-    default: {
-      // Meshes: their world box, which is stricter than the shape itself.
-      const Bounds b = c->GetBounds();
-      return Physics::OverlapBox(b.center, glm::max(b.extents - kRestingTolerance, Vec3(0.001f)), Math::Identity(),
-                                 Layers::kAllLayers, ignore);
-    }
-  }
-}
-
-// "<object> inside <other>" for every solid collider of root that starts inside
-// a collider outside root's own hierarchy.
-std::vector<std::string> StartsInside(const GameObject* root) {
-  std::vector<std::string> problems;
-  Physics::SyncTransforms();
-  for (Collider* c : root->GetComponentsInChildren<Collider>()) {
-    if (!c->Enabled() || c->IsTrigger()) continue;
-    for (Collider* other : OverlapsOf(c)) {
-      if (other->GetTransform()->IsChildOf(root->GetTransform())) continue;  // its own colliders
-      problems.push_back(PathOf(c->GetGameObject()) + " inside " + PathOf(other->GetGameObject()));
-    }
-  }
-  return problems;
-}
 
 // The topmost bodies under root: each car, loose object or player once.
 std::vector<GameObject*> BodiesUnder(GameObject* root) {
@@ -145,12 +80,6 @@ std::vector<GameObject*> GenerateLoot(GameObject* root) {
       if (o) loot.push_back(o.Get());
   }
   return loot;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += "  " + l + "\n";
-  return out;
 }
 
 // The check itself, on shapes built here: it must see a body sunk into the
