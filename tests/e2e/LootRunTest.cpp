@@ -6,8 +6,10 @@
 #include <map>
 #include <set>
 
+#include "game/items/Item.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/world/CollectionSpawner.h"
+#include "game/world/PropsManager.h"
 #include "game/world/RObject.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
@@ -37,6 +39,19 @@ TEST(LootRun, LootLiesOnItsSegmentsAndGoesWithThemWhileDrivingOn) {
   game.Frames(120);  // five segments, their loot 0.1 s after each, and 1.5 s to settle
   ASSERT_EQ(road->Segments().size(), 5u);
   const float half = static_cast<float>(road->SegmentSize()) * 0.5f;
+  // What the save would write for a spawned item leads the restore back to its template.
+  auto checkSaveIdentity = [&](GameObject* o) {
+    Item* item = o->GetComponent<Item>();
+    if (!item) return;
+    const YG::ItemData data = item->GetData();
+    const RObject* mark = o->GetComponent<RObject>();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(data.SaveOnlyPos, mark->SaveOnlyPosition());
+    EXPECT_EQ(data.UniqueID, mark->UniqueID());
+    const RObject* found = PropsManager::Instance() ? PropsManager::Instance()->GetItem(data.ID) : nullptr;
+    ASSERT_NE(found, nullptr) << "no loot template named " << data.ID;
+    EXPECT_EQ(found->GetGameObject()->Name() + "(Clone)", o->Name());
+  };
   // Settled loot of one segment: on it, above the ground and inside no collider.
   std::vector<std::string> problems;
   size_t lootChecked = 0;
@@ -54,6 +69,7 @@ TEST(LootRun, LootLiesOnItsSegmentsAndGoesWithThemWhileDrivingOn) {
         problems.push_back(at + " is off its segment");
       if (p.y <= 0.0f || p.y >= 0.5f) problems.push_back(at + " is not lying on the ground");
       for (const std::string& line : StartsInside(o.Get())) problems.push_back(line);
+      checkSaveIdentity(o.Get());
     }
   };
   std::vector<Ref<GameObject>> firstRow;
