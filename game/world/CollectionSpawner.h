@@ -4,6 +4,10 @@
 // random points of its box (kept apart, capped per kind) and owns them: they
 // are destroyed with the spawner, wherever they have been carried. The
 // restore of a saved segment marks it loaded so it does not generate again.
+// A spawner that wakes while a saved session is being continued (the game
+// scene's own spawners do, before the restore clears the flag) stays idle
+// too, unless told to ignore the save: what it made last time was saved and
+// comes back through the restore, so a fresh batch would pile up beside it.
 
 #include <functional>
 #include <unordered_map>
