@@ -4,6 +4,10 @@
 // random points of its box (kept apart, capped per kind) and owns them: they
 // are destroyed with the spawner, wherever they have been carried. The
 // restore of a saved segment marks it loaded so it does not generate again.
+// A spawner that wakes while a saved session is being continued (the game
+// scene's own spawners do, before the restore clears the flag) stays idle
+// too, unless told to ignore the save: what it made last time was saved and
+// comes back through the restore, so a fresh batch would pile up beside it.
 
 #include <functional>
 #include <unordered_map>
@@ -41,8 +45,8 @@ class CollectionSpawner : public Engine::Component {
   static inline std::function<bool()> SessionContinuing;
 
   std::vector<const RCollection*> Collections;
-  int MinObjects = 1;  ///< fewest draws
-  int MaxObjects = 3;  ///< most draws (inclusive)
+  int MinObjects = 1;                          ///< fewest draws
+  int MaxObjects = 3;                          ///< most draws (inclusive)
   Engine::Ref<Engine::BoxCollider> SpawnArea;  ///< the box collider on this object, taken at creation
   bool AvoidOverlap = true;
   float OverlapRadius = 0.5f;  ///< no two copies nearer than this (m), until the rejection limit
@@ -90,7 +94,7 @@ class CollectionSpawner : public Engine::Component {
 
   std::vector<Engine::Ref<Engine::GameObject>> spawnedObjects;
   std::unordered_map<int32_t, int> _templateCounters;  ///< by the template's instance id
-  bool _wokeInContinue = false;  ///< created while a saved session was being continued
+  bool _wokeInContinue = false;                        ///< created while a saved session was being continued
 };
 
 }  // namespace Rustwind

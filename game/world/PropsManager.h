@@ -15,8 +15,8 @@ class PropsManager : public SceneSingleton<PropsManager> {
   RW_COMPONENT(PropsManager)
  public:
   std::vector<const RCollection*> CollectionsCache;  ///< every collection used anywhere
-  std::vector<Engine::Ref<RObject>> RObjects;         ///< every loot template, filled from the collections once
-  std::vector<Engine::Ref<CarPartBase>> CarParts;     ///< car-part templates
+  std::vector<Engine::Ref<RObject>> RObjects;        ///< every loot template, filled from the collections once
+  std::vector<Engine::Ref<CarPartBase>> CarParts;    ///< car-part templates
 
   static void Reflect(Engine::FieldList<PropsManager>& f) {
     f.Add("CollectionsCache", &PropsManager::CollectionsCache);

@@ -13,10 +13,10 @@
 namespace Rustwind {
 
 struct RCollection {
-  float Probability = 1.0f;                  ///< weight of the whole collection
+  float Probability = 1.0f;                    ///< weight of the whole collection
   std::vector<Engine::Ref<RObject>> RObjects;  ///< the loot templates, in draw order
-  int MinObjects = 1;                        ///< for authors; spawning does not read it
-  int MaxObjects = 1;                        ///< caps every member's count in one spawner
+  int MinObjects = 1;                          ///< for authors; spawning does not read it
+  int MaxObjects = 1;                          ///< caps every member's count in one spawner
 
   static void Reflect(Engine::FieldList<RCollection>& f) {
     f.Add("Probability", &RCollection::Probability);

@@ -1,10 +1,11 @@
 // The real content: nothing that moves starts inside a collider, and the road's
 // furniture meets at every segment edge.
 //
-// A motorcycle at a segment's spawn point, a loose body of a segment, and the
-// cars, player and loose bodies of a scene (with every segment template the
-// scene can stream around them) must start clear of every other solid
-// collider, static or dynamic; only resting contact with the ground is allowed.
+// A motorcycle at a segment's spawn point, a loose body of a segment, the loot
+// its spawners make, and the cars, player and loose bodies of a scene (with
+// every segment template the scene can stream around them, loot included) must
+// start clear of every other solid collider, static or dynamic; only resting
+// contact with the ground is allowed.
 // Every wire of a segment ends on a pole, and every segment template has the
 // same poles and wires on both edges, so any two of them side by side meet.
 
@@ -25,78 +26,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
+#include "game/world/CollectionSpawner.h"
 #include "game/world/Segment.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/Placement.h"
 
 namespace E2E {
 namespace {
-
-// Shapes shrink by this much before the overlap query: resting contact passes.
-constexpr float kRestingTolerance = 0.03f;
-
-std::string PathOf(const GameObject* o) {
-  std::string path = o->Name();
-  for (const GameObject* p = o->ParentObject(); p; p = p->ParentObject()) path = p->Name() + "/" + path;
-  return path;
-}
-
-// Solid colliders that overlap the collider c by more than the tolerance.
-std::vector<Collider*> OverlapsOf(const Collider* c) {
-  const ColliderShape shape = c->Shape();
-  const Transform* t = c->GetTransform();
-  const Vec3 scale = glm::abs(t->LossyScale());
-  const Vec3 center = t->TransformPoint(shape.center);
-  const auto ignore = QueryTriggerInteraction::Ignore;
-  switch (shape.kind) {
-    case ColliderShape::Kind::Box:
-      return Physics::OverlapBox(center, glm::max(shape.size * scale * 0.5f - kRestingTolerance, Vec3(0.001f)),
-                                 t->Rotation(), Layers::kAllLayers, ignore);
-    case ColliderShape::Kind::Sphere:
-      return Physics::OverlapSphere(
-          center, std::max(shape.radius * std::max({scale.x, scale.y, scale.z}) - kRestingTolerance, 0.001f),
-          Layers::kAllLayers, ignore);
-    case ColliderShape::Kind::Capsule: {
-      // A row of spheres along the axis fills the capsule.
-      const int axis = shape.direction;
-      const float radius = shape.radius * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-      const float half = std::max(shape.height * scale[axis] * 0.5f - radius, 0.0f);
-      Vec3 dir(0.0f);
-      dir[axis] = 1;
-      dir = t->Rotation() * dir;
-      std::vector<Collider*> out;
-      const int steps = std::max(1, static_cast<int>(std::ceil(2 * half / (radius * 0.5f))));
-      for (int i = 0; i <= steps; ++i) {
-        const Vec3 p = center + dir * (-half + 2 * half * static_cast<float>(i) / static_cast<float>(steps));
-        for (Collider* hit :
-             Physics::OverlapSphere(p, std::max(radius - kRestingTolerance, 0.001f), Layers::kAllLayers, ignore))
-          if (std::find(out.begin(), out.end(), hit) == out.end()) out.push_back(hit);
-      }
-      return out;
-    }
-    default: {
-      // Meshes: their world box, which is stricter than the shape itself.
-      const Bounds b = c->GetBounds();
-      return Physics::OverlapBox(b.center, glm::max(b.extents - kRestingTolerance, Vec3(0.001f)), Math::Identity(),
-                                 Layers::kAllLayers, ignore);
-    }
-  }
-}
-
-// "<object> inside <other>" for every solid collider of root that starts inside
-// a collider outside root's own hierarchy.
-std::vector<std::string> StartsInside(const GameObject* root) {
-  std::vector<std::string> problems;
-  Physics::SyncTransforms();
-  for (Collider* c : root->GetComponentsInChildren<Collider>()) {
-    if (!c->Enabled() || c->IsTrigger()) continue;
-    for (Collider* other : OverlapsOf(c)) {
-      if (other->GetTransform()->IsChildOf(root->GetTransform())) continue;  // its own colliders
-      problems.push_back(PathOf(c->GetGameObject()) + " inside " + PathOf(other->GetGameObject()));
-    }
-  }
-  return problems;
-}
 
 // The topmost bodies under root: each car, loose object or player once.
 std::vector<GameObject*> BodiesUnder(GameObject* root) {
@@ -134,10 +71,15 @@ GameObject* Place(const GameObject* original, Vec3 position, Quat rotation) {
   return copy;
 }
 
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += "  " + l + "\n";
-  return out;
+// Runs every loot spawner under root at once; returns the copies made.
+std::vector<GameObject*> GenerateLoot(GameObject* root) {
+  std::vector<GameObject*> loot;
+  for (CollectionSpawner* spawner : root->GetComponentsInChildren<CollectionSpawner>()) {
+    spawner->Generate();
+    for (const Ref<GameObject>& o : spawner->SpawnedObjects())
+      if (o) loot.push_back(o.Get());
+  }
+  return loot;
 }
 
 // The check itself, on shapes built here: it must see a body sunk into the
@@ -249,6 +191,7 @@ TEST(ContentPlacement, NoCarPlayerOrLooseBodyOfASceneStartsInsideACollider) {
         for (int x = -1; x <= 1; ++x)
           placed.push_back(
               Place(original, Vec3(size * static_cast<float>(x), 0, 0), original->GetTransform()->Rotation()));
+      for (GameObject* segment : placed) GenerateLoot(segment);  // the scene's bodies must be clear of it too
       std::vector<std::string> problems;
       for (GameObject* body : bodies)
         for (const std::string& p : StartsInside(body)) problems.push_back(p);
@@ -258,6 +201,39 @@ TEST(ContentPlacement, NoCarPlayerOrLooseBodyOfASceneStartsInsideACollider) {
     if (index == 1) {
       EXPECT_GE(bodies.size(), 2u) << "the player and the starting car";
     }
+  }
+  EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
+}
+
+// Every spawner of every segment template, over a few fixed seeds: each copy
+// starts clear of the segment's colliders, of the motorcycle at its spawn point
+// and of the other copies.
+TEST(ContentPlacement, NoLootOfASegmentStartsInsideACollider) {
+  GameRun game;
+  ASSERT_TRUE(game.started);
+  const GameObject* bike = AssetDatabase::Get().LoadTemplate(SpawnerOfTheGameScene().value("bikeTemplate", ""));
+  ASSERT_NE(bike, nullptr);
+  for (const std::string& file : SegmentTemplateFiles()) {
+    SCOPED_TRACE(file);
+    GameObject* original = AssetDatabase::Get().LoadTemplate(file);
+    ASSERT_NE(original, nullptr);
+    size_t made = 0;
+    std::vector<std::string> problems;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+      Random::InitState(seed);
+      GameObject* segment = Place(original, Vec3(0), original->GetTransform()->Rotation());
+      GameObject* motorcycle = nullptr;
+      if (Transform* point = segment->GetComponent<Segment>()->BikeSpawnPoint())
+        motorcycle = Place(bike, point->Position(), point->Rotation());
+      const std::vector<GameObject*> loot = GenerateLoot(segment);
+      made += loot.size();
+      for (GameObject* o : loot)
+        for (const std::string& p : StartsInside(o)) problems.push_back("seed " + std::to_string(seed) + ": " + p);
+      if (motorcycle) DestroyImmediate(motorcycle);
+      DestroyImmediate(segment);
+    }
+    EXPECT_GT(made, 0u) << "the segment made no loot at all";
+    EXPECT_TRUE(problems.empty()) << Join(problems);
   }
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }
