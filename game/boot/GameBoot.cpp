@@ -89,6 +89,7 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<ItemHandler, Item, Weapon, FuelContainer>();
   RegisterComponentTypes<Enemy, CharacterRagdoll>();
   RegisterComponentTypes<NavMeshAgent>();
+  RegisterComponentTypes<Animator>();
   RegisterVehicleComponents();
   RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler, PartGeneratorV2>();
   RegisterPlayerComponents();
