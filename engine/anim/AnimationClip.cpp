@@ -25,6 +25,8 @@ float Fraction(const std::vector<Key>& keys, size_t i, float t) {
 
 template <class Key>
 bool KeysInOrder(const std::vector<Key>& keys, float length, ContentReadContext& ctx, const char* what) {
+  for (const Key& k : keys)
+    if (k.broken) return false;  // reported as it was read
   for (size_t i = 0; i < keys.size(); ++i) {
     const float t = keys[i].time;
     if (!(t >= 0.0f && t <= length)) {
@@ -85,6 +87,7 @@ void AnimationClip::Validate(ContentReadContext& ctx) {
   for (size_t i = 0; i < curves.size(); ++i) {
     BoneCurve& c = curves[i];
     ContentPathScope scope(ctx, PathSegment('.', "curves", "[" + std::to_string(i) + "]"));
+    if (c.broken) continue;  // reported as it was read
     if (c.path.empty()) {
       ctx.Error("a curve needs the path of its bone; the curve is left out");
       continue;

@@ -27,12 +27,29 @@
 
 namespace Engine {
 
+// Field rules for the parts of animation content: a part that fails to read
+// stays in its list marked broken (its error already reported), so the checks
+// after reading drop or keep it knowingly instead of meeting a blank one.
+template <class T>
+struct KeepBrokenFieldTraits {
+  static constexpr FieldKind kKind = FieldKind::Struct;
+  static void Copy(T& dst, const T& src, const RefRemap&) { dst = src; }
+  static bool Read(T& dst, const nlohmann::json& v, ContentReadContext& ctx) {
+    dst.broken = !ContentValue::ReadFields(StructFields<T>(), &dst, v, ctx);
+    return true;
+  }
+  static nlohmann::json Write(const T& v, ContentWriteContext& ctx) {
+    return ContentValue::WriteFields(StructFields<T>(), &v, ctx);
+  }
+};
+
 enum class AnimationWrap { Loop, Clamp };
 RW_ENUM_NAMES(AnimationWrap, Loop, Clamp)
 
 struct RotationKey {
   float time = 0;                 ///< seconds from the clip's start
   Quat value = Math::Identity();  ///< local rotation
+  bool broken = false;
   static void Reflect(FieldList<RotationKey>& f) {
     f.Add("time", &RotationKey::time);
     f.Add("value", &RotationKey::value);
@@ -42,6 +59,7 @@ struct RotationKey {
 struct PositionKey {
   float time = 0;        ///< seconds from the clip's start
   Vec3 value{0.0f};      ///< local position (m)
+  bool broken = false;
   static void Reflect(FieldList<PositionKey>& f) {
     f.Add("time", &PositionKey::time);
     f.Add("value", &PositionKey::value);
@@ -52,6 +70,7 @@ struct BoneCurve {
   std::string path;                   ///< bone below the animator's object, "Figure/Hips/Spine"
   std::vector<RotationKey> rotation;  ///< may be empty when the curve only moves the bone
   std::vector<PositionKey> position;  ///< empty: the bone keeps its position
+  bool broken = false;
   static void Reflect(FieldList<BoneCurve>& f) {
     f.Add("path", &BoneCurve::path);
     f.Add("rotation", &BoneCurve::rotation);
@@ -82,6 +101,13 @@ struct AnimationClip {
   // Checks the clip after reading; breaking curves are reported and removed.
   void Validate(ContentReadContext& ctx);
 };
+
+template <>
+struct FieldTraits<RotationKey> : KeepBrokenFieldTraits<RotationKey> {};
+template <>
+struct FieldTraits<PositionKey> : KeepBrokenFieldTraits<PositionKey> {};
+template <>
+struct FieldTraits<BoneCurve> : KeepBrokenFieldTraits<BoneCurve> {};
 
 // Clips are read like any reflected struct, then checked.
 template <>

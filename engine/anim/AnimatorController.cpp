@@ -53,6 +53,7 @@ void AnimatorController::Resolve(ContentReadContext& ctx) {
     AnimatorParameter& p = parameters[i];
     ContentPathScope scope(ctx, Indexed("parameters", i));
     p.hash = AnimatorParameterHash(p.name);
+    if (p.broken) continue;  // reported as it was read
     if (p.name.empty()) {
       ctx.Error("a parameter needs a name; it is left out");
       continue;
@@ -72,6 +73,7 @@ void AnimatorController::Resolve(ContentReadContext& ctx) {
   for (size_t i = 0; i < states.size(); ++i) {
     AnimatorState& s = states[i];
     ContentPathScope scope(ctx, Indexed("states", i));
+    if (s.broken && s.name.empty()) continue;  // reported as it was read
     if (s.name.empty() || s.name == AnimatorTransition::kAny) {
       ctx.Error(s.name.empty() ? "a state needs a name; it is left out"
                                : "\"Any\" names every state and cannot name one; it is left out");
@@ -109,6 +111,9 @@ void AnimatorController::Resolve(ContentReadContext& ctx) {
   for (size_t i = 0; i < transitions.size(); ++i) {
     AnimatorTransition& t = transitions[i];
     ContentPathScope scope(ctx, Indexed("transitions", i));
+    bool broken = t.broken;
+    for (const AnimatorCondition& cond : t.conditions) broken = broken || cond.broken;
+    if (broken) continue;  // reported as it was read
     bool ok = true;
     t.fromIndex = t.from == AnimatorTransition::kAny ? -1 : FindState(t.from);
     if (t.from != AnimatorTransition::kAny && t.fromIndex < 0) {

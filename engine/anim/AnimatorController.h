@@ -58,6 +58,7 @@ struct AnimatorParameter {
   float defaultFloat = 0;
   bool defaultBool = false;
   int32_t hash = 0;  ///< filled when read
+  bool broken = false;
   static void Reflect(FieldList<AnimatorParameter>& f) {
     f.Add("name", &AnimatorParameter::name);
     f.Add("type", &AnimatorParameter::type);
@@ -71,6 +72,7 @@ struct AnimatorCondition {
   AnimatorConditionMode mode = AnimatorConditionMode::If;
   float threshold = 0;  ///< for Greater and Less
   int32_t index = -1;   ///< the parameter's index, filled when read
+  bool broken = false;
   static void Reflect(FieldList<AnimatorCondition>& f) {
     f.Add("parameter", &AnimatorCondition::parameter);
     f.Add("mode", &AnimatorCondition::mode);
@@ -88,6 +90,7 @@ struct AnimatorTransition {
   std::vector<AnimatorCondition> conditions;
   int32_t fromIndex = -1;  ///< -1 for Any; filled when read
   int32_t toIndex = -1;
+  bool broken = false;
   static void Reflect(FieldList<AnimatorTransition>& f) {
     f.Add("from", &AnimatorTransition::from);
     f.Add("to", &AnimatorTransition::to);
@@ -104,6 +107,7 @@ struct AnimatorState {
   float speed = 1.0f;
   AnimatorStateLoop loop = AnimatorStateLoop::Clip;
   std::vector<int32_t> curveBones;  ///< per curve of the clip, its index in the controller's bones
+  bool broken = false;
   static void Reflect(FieldList<AnimatorState>& f) {
     f.Add("name", &AnimatorState::name);
     f.Add("clip", &AnimatorState::clip);
@@ -141,6 +145,16 @@ struct AnimatorController {
   // Resolves names to indexes and gathers the bones; reports and drops what does not resolve.
   void Resolve(ContentReadContext& ctx);
 };
+
+template <>
+struct FieldTraits<AnimatorParameter> : KeepBrokenFieldTraits<AnimatorParameter> {};
+template <>
+struct FieldTraits<AnimatorCondition> : KeepBrokenFieldTraits<AnimatorCondition> {};
+template <>
+struct FieldTraits<AnimatorTransition> : KeepBrokenFieldTraits<AnimatorTransition> {};
+// A state whose clip fails to load stays, without a clip.
+template <>
+struct FieldTraits<AnimatorState> : KeepBrokenFieldTraits<AnimatorState> {};
 
 template <>
 struct FieldTraits<AnimatorController> {
