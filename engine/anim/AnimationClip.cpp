@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include <fmt/format.h>
+
 namespace Engine {
 
 namespace {
@@ -30,13 +32,12 @@ bool KeysInOrder(const std::vector<Key>& keys, float length, ContentReadContext&
   for (size_t i = 0; i < keys.size(); ++i) {
     const float t = keys[i].time;
     if (!(t >= 0.0f && t <= length)) {
-      ContentPathScope scope(ctx, PathSegment('.', what, "[" + std::to_string(i) + "].time"));
-      ctx.Error("key time " + std::to_string(t) + " is outside the clip (0 to " + std::to_string(length) +
-                "); the curve is left out");
+      ContentPathScope scope(ctx, fmt::format(".{}[{}].time", what, i));
+      ctx.Error(fmt::format("key time {} is outside the clip (0 to {}); the curve is left out", t, length));
       return false;
     }
     if (i > 0 && !(t > keys[i - 1].time)) {
-      ContentPathScope scope(ctx, PathSegment('.', what, "[" + std::to_string(i) + "].time"));
+      ContentPathScope scope(ctx, fmt::format(".{}[{}].time", what, i));
       ctx.Error("key times must increase; the curve is left out");
       return false;
     }
@@ -86,7 +87,7 @@ void AnimationClip::Validate(ContentReadContext& ctx) {
   std::set<std::string, std::less<>> paths;
   for (size_t i = 0; i < curves.size(); ++i) {
     BoneCurve& c = curves[i];
-    ContentPathScope scope(ctx, PathSegment('.', "curves", "[" + std::to_string(i) + "]"));
+    ContentPathScope scope(ctx, fmt::format(".curves[{}]", i));
     if (c.broken) continue;  // reported as it was read
     if (c.path.empty()) {
       ctx.Error("a curve needs the path of its bone; the curve is left out");

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 namespace Engine {
 
 namespace {
 
-std::string Indexed(std::string_view name, size_t i) { return PathSegment('.', name, "[" + std::to_string(i) + "]"); }
+std::string Indexed(std::string_view name, size_t i) { return fmt::format(".{}[{}]", name, i); }
 
 bool ModeFits(AnimatorParameterType type, AnimatorConditionMode mode) {
   switch (type) {

@@ -189,7 +189,7 @@ TEST(AnimationContent, BrokenFilesAreReportedWithFileAndPathAndNeverCrash) {
       {R"({"length": 1, "curves": [{"path": "Body/Arm", "rotation": [{"time": 0.5}, {"time": 0.2}]}]})", plays,
        f + ".curves[0].rotation[1].time: key times must increase; the curve is left out"},
       {R"({"length": 1, "curves": [{"path": "Body/Arm", "position": [{"time": 2, "value": [0, 0, 0]}]}]})", plays,
-       f + ".curves[0].position[0].time: key time 2.000000 is outside the clip (0 to 1.000000); the curve is left out"},
+       f + ".curves[0].position[0].time: key time 2 is outside the clip (0 to 1); the curve is left out"},
       {R"({"length": 0, "curves": []})", plays, f + ".length: the length must be a number of seconds above 0; 1 is used"},
       {R"({"wrap": "PingPong"})", plays, f + ".wrap: unknown AnimationWrap name \"PingPong\""},
       {R"({"curves": [{"rotation": [{"time": 0}]}]})", plays,
