@@ -57,8 +57,8 @@ struct RotationKey {
 };
 
 struct PositionKey {
-  float time = 0;        ///< seconds from the clip's start
-  Vec3 value{0.0f};      ///< local position (m)
+  float time = 0;    ///< seconds from the clip's start
+  Vec3 value{0.0f};  ///< local position (m)
   bool broken = false;
   static void Reflect(FieldList<PositionKey>& f) {
     f.Add("time", &PositionKey::time);

@@ -27,7 +27,7 @@ void Animator::EnsureStarted() {
   if (!_controller) return;
   _values.reserve(_controller->parameters.size());
   for (const AnimatorParameter& p : _controller->parameters)
-    _values.push_back(p.type == AnimatorParameterType::Float ? p.defaultFloat
+    _values.push_back(p.type == AnimatorParameterType::Float  ? p.defaultFloat
                       : p.type == AnimatorParameterType::Bool ? (p.defaultBool ? 1.0f : 0.0f)
                                                               : 0.0f);
   _state = _controller->defaultIndex;

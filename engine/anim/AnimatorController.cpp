@@ -14,22 +14,17 @@ bool ModeFits(AnimatorParameterType type, AnimatorConditionMode mode) {
   switch (type) {
     case AnimatorParameterType::Float:
       return mode == AnimatorConditionMode::Greater || mode == AnimatorConditionMode::Less;
-    case AnimatorParameterType::Bool:
-      return mode == AnimatorConditionMode::If || mode == AnimatorConditionMode::IfNot;
-    case AnimatorParameterType::Trigger:
-      return mode == AnimatorConditionMode::If;
+    case AnimatorParameterType::Bool: return mode == AnimatorConditionMode::If || mode == AnimatorConditionMode::IfNot;
+    case AnimatorParameterType::Trigger: return mode == AnimatorConditionMode::If;
   }
   return false;
 }
 
 const char* ModesOf(AnimatorParameterType type) {
   switch (type) {
-    case AnimatorParameterType::Float:
-      return "Greater or Less";
-    case AnimatorParameterType::Bool:
-      return "If or IfNot";
-    case AnimatorParameterType::Trigger:
-      return "If";
+    case AnimatorParameterType::Float: return "Greater or Less";
+    case AnimatorParameterType::Bool: return "If or IfNot";
+    case AnimatorParameterType::Trigger: return "If";
   }
   return "";
 }
@@ -136,7 +131,8 @@ void AnimatorController::Resolve(ContentReadContext& ctx) {
       if (cond.index < 0) {
         ctx.Error("no parameter named \"" + cond.parameter + "\"; the transition is left out");
         ok = false;
-      } else if (const AnimatorParameter& p = parameters[static_cast<size_t>(cond.index)]; !ModeFits(p.type, cond.mode)) {
+      } else if (const AnimatorParameter& p = parameters[static_cast<size_t>(cond.index)];
+                 !ModeFits(p.type, cond.mode)) {
         ctx.Error("a " + *RwEnumNames(static_cast<AnimatorParameterType*>(nullptr)).NameOf(p.type) + " parameter (\"" +
                   p.name + "\") is tested with " + ModesOf(p.type) + "; the transition is left out");
         ok = false;

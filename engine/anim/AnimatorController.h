@@ -15,9 +15,10 @@
 //                 "speed": 1, "loop": "Clip"}],                      // Clip (as the clip says), Loop or Clamp
 //     "transitions": [{"from": "Idle", "to": "Run",                 // "from": "Any" for any state
 //                      "duration": 0.2,                             // cross-fade seconds (0: a cut)
-//                      "exitTime": -1,                              // >= 0: not before this much of the state has played (1 = once through)
-//                      "toSelf": false,                             // an Any transition may restart its own state
-//                      "conditions": [{"parameter": "Is Running", "mode": "If"}]}]  // If, IfNot, Greater, Less (+ "threshold")
+//                      "exitTime": -1,                              // >= 0: not before this much of the state has
+//                      played (1 = once through) "toSelf": false,                             // an Any transition may
+//                      restart its own state "conditions": [{"parameter": "Is Running", "mode": "If"}]}]  // If, IfNot,
+//                      Greater, Less (+ "threshold")
 //   }
 // Names that do not resolve, a condition that does not fit its parameter's
 // type and repeated names are reported with file and path; the faulty

@@ -25,8 +25,8 @@ class ScratchAssets {
  public:
   ScratchAssets() {
     static std::atomic<int> n{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rw-anim-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("rw-anim-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(dir_ / "animations");
     if (const char* old = std::getenv("RW_ASSETS")) old_ = old;
     setenv("RW_ASSETS", dir_.c_str(), 1);

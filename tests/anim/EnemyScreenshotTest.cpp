@@ -58,9 +58,9 @@ TEST(EnemyScreenshot, DISABLED_Capture) {
     ASSERT_NE(camera, nullptr);
     const Vec3 head = camera->WorldToScreenPoint(enemy->GetTransform()->Position() + Vec3(0, 1.9f, 0));
     const Vec3 feet = camera->WorldToScreenPoint(enemy->GetTransform()->Position());
-    std::ofstream(std::string(out) + ".rect") << static_cast<int>(feet.x) << " "
-                                               << window.Height() - static_cast<int>(head.y) << " "
-                                               << window.Height() - static_cast<int>(feet.y) << "\n";
+    std::ofstream(std::string(out) + ".rect")
+        << static_cast<int>(feet.x) << " " << window.Height() - static_cast<int>(head.y) << " "
+        << window.Height() - static_cast<int>(feet.y) << "\n";
     renderer.Detach();
   }
 }
