@@ -103,6 +103,7 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<Gun, AmmoItem, AmmoDisplay>();
   RegisterComponentTypes<SaveManager, SaveRObject, BodySaver, SaveFallZone>();
   RegisterComponentTypes<NavMeshAgent>();
+  RegisterComponentTypes<Animator>();
   RegisterVehicleComponents();
   RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler, PartGeneratorV2>();
   RegisterPlayerComponents();
