@@ -12,6 +12,7 @@
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/vehicle/CarPartBase.h"
+#include "game/world/CollectionSpawner.h"
 #include "game/world/PropsManager.h"
 #include "game/world/RObject.h"
 #include "game/world/SegmentSpawner.h"
@@ -77,6 +78,7 @@ void SaveManager::Awake() {
   FPSController::InvokeSaveHook = [] {
     if (SaveManager* manager = Instance()) manager->InvokeSave();
   };
+  CollectionSpawner::SessionContinuing = [this] { return LoadContinue; };
   for (const auto& ref : _carTemplates)
     if (GameObject* t = ref.Get()) _templateRegistry[t->Name()] = ref;
   _initialized = true;
@@ -86,6 +88,7 @@ void SaveManager::OnDestroy() {
   if (!_primary) return;
   Runtime::Get().Scenes().sceneLoaded.Remove(_sceneLoadedToken);
   FPSController::InvokeSaveHook = nullptr;
+  CollectionSpawner::SessionContinuing = nullptr;
 }
 
 bool SaveManager::HasSave() const {

@@ -19,14 +19,6 @@
 namespace ItemTests {
 namespace {
 
-// An enemy already killed (its own death handler is not needed here).
-class DeadEnemy : public Enemy {
-  RW_COMPONENT(DeadEnemy)
- public:
-  void MarkKilled() { _isKilled = true; }
-  static void Reflect(FieldList<DeadEnemy>&) {}
-};
-
 struct GunWorld : ItemWorld {
   AmmoDisplay* display = nullptr;
   UI::Text* label = nullptr;
@@ -192,24 +184,21 @@ TEST(Gun, HitRayHurtsOnlyALiveEnemyWithinTwentyMetres) {
     float health;  // after one shot
   };
   for (const Case& c : {Case{"at 5 m", 5, false, 40}, Case{"on the child collider at 19 m", 19, false, 40},
-                        Case{"beyond 20 m", 21, false, 50}, Case{"already killed", 5, true, 50}}) {
+                        Case{"beyond 20 m", 21, false, 50}, Case{"already killed", 5, true, 0}}) {
     GunWorld t;
     Gun* gun = t.HeldPistol(Vec3(0, 5, 0));
     const Vec3 muzzle = gun->BulletPos()->Position();
-    Enemy* enemy = nullptr;
+    Enemy* enemy = t.Figure(muzzle + Vec3(0, 0, c.distance + 0.2f));  // its front face at the distance
     if (c.dead) {
-      auto* dead = t.Figure<DeadEnemy>(muzzle + Vec3(0, 0, c.distance));
-      dead->MarkKilled();
-      enemy = dead;
-    } else {
-      enemy = t.Figure(muzzle + Vec3(0, 0, c.distance + 0.2f));  // its front face at the distance
+      enemy->SetHealth(0);
+      ASSERT_TRUE(enemy->IsKilled());
     }
     int damaged = 0;
     enemy->OnDamage.Add([&](float, float) { ++damaged; });
     Physics::SyncTransforms();
     gun->GetItem()->Fire();
     EXPECT_FLOAT_EQ(enemy->Health(), c.health) << c.what;
-    EXPECT_EQ(damaged, c.health < 50 ? 1 : 0) << c.what;
+    EXPECT_EQ(damaged, !c.dead && c.health < 50 ? 1 : 0) << c.what;
     EXPECT_EQ(gun->MagazineAmmo, 8) << c.what << ": every shot costs a cartridge";
   }
 }
