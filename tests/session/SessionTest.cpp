@@ -15,6 +15,7 @@
 #include "game/session/BodySaver.h"
 #include "game/session/SaveManager.h"
 #include "game/vehicle/CarConditionsV2.h"
+#include "game/world/RObject.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
 
@@ -31,6 +32,14 @@ void FreshDevice() {
 }
 
 YG::SavesYG& LiveSave() { return PlatformIntegration::Current()->GetSaveData(); }
+
+// The scene objects whose loot mark carries this unique id.
+std::vector<RObject*> WithUniqueId(const std::string& id) {
+  std::vector<RObject*> out;
+  for (RObject* mark : FindObjectsOfType<RObject>())
+    if (mark->UniqueID() == id) out.push_back(mark);
+  return out;
+}
 
 struct GameScene : GameRun {
   explicit GameScene(bool fresh = true) {
@@ -101,6 +110,9 @@ TEST(Continue, BringsBackTheSeatedPlayerTheCarsTheSegmentsAndTheHour) {
     game.Frames(30);
     ASSERT_NE(PlayerInput::Instance()->CurrentCar(), nullptr);
     FPSController::Instance()->SetFood(42);
+    auto pistol = WithUniqueId("start_pistol");
+    ASSERT_EQ(pistol.size(), 1u);
+    pistol[0]->GetTransform()->SetPosition(Vec3(3, 0.2f, -9));
     Runtime::Get().Service<Sky>().SetHour(21.5f);
     SaveManager::Instance()->Save();
     captured = LiveSave().Session;
@@ -134,6 +146,9 @@ TEST(Continue, BringsBackTheSeatedPlayerTheCarsTheSegmentsAndTheHour) {
   EXPECT_FLOAT_EQ(car->Conditions()->Fuel, 12.5f);
   EXPECT_EQ(PlayerInput::Instance()->CurrentCar(), car) << "seated again in the restored car";
   EXPECT_NEAR(FPSController::Instance()->Food(), 42.0f, 0.1f);  // less a frame of hunger
+  auto pistol = WithUniqueId("start_pistol");
+  ASSERT_EQ(pistol.size(), 1u) << "the scene's own pistol is moved, not copied";
+  EXPECT_NEAR(glm::distance(pistol[0]->GetTransform()->Position(), Vec3(3, 0.2f, -9)), 0, 0.05f);
   EXPECT_FLOAT_EQ(Runtime::Get().Service<Sky>().Hour(), 21.5f) << "no transition to watch";
   EXPECT_TRUE(game.log.Contains("[Load] CharacterObject: Pos="));
   EXPECT_TRUE(game.log.Contains("[Load] After Player.SetData(), player position = "));
