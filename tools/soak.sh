@@ -28,7 +28,7 @@ trap 'rm -rf "$work"' EXIT
   echo "50 console autodrive $speed"
   echo "60 console soakstats 60"
   # Fuel is not what this run measures: top the tank up every 50 s.
-  for (( f = 3000; f < frames; f += 3000 )); do echo "$f console refuel"; done
+  for (( f = 3000; f < frames; f += 3000 )); do echo "$f console refuel"; echo "$f console feed"; done
 } > "$work/drive.txt"
 
 log="$work/soak.log"
