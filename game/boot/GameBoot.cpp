@@ -12,6 +12,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -88,6 +89,7 @@ void GameBoot::RegisterComponents() {
                          HoldableObject, HintObject>();
   RegisterComponentTypes<ItemHandler, Item, Weapon, FuelContainer>();
   RegisterComponentTypes<Enemy, CharacterRagdoll>();
+  RegisterComponentTypes<HingeJoint, ConeTwistJoint>();
   RegisterComponentTypes<NavMeshAgent>();
   RegisterVehicleComponents();
   RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler, PartGeneratorV2>();
