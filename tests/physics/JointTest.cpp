@@ -186,7 +186,13 @@ TEST(JointTest, JointFollowsWhatItsBodiesGoThrough) {
   auto settledJoined = [&](const char* what) {
     SCOPED_TRACE(what);
     Steps(rt, 100);
-    for (auto* j : chain) EXPECT_TRUE(j->IsHolding());
+    for (auto* j : chain) {
+      EXPECT_TRUE(j->IsHolding());
+      // Each link shows its own simulated pose, also when the link above it
+      // is written after it (as once it has been taken out and put back).
+      Rigidbody* rb = j->GetGameObject()->GetComponent<Rigidbody>();
+      EXPECT_LT(glm::length(rb->GetTransform()->Position() - rb->Position()), 1e-3f);
+    }
     EXPECT_LT(MaxSeparation(chain), 0.005f);
   };
   auto* extra = GameObject::Create("Weight");
