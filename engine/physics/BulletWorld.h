@@ -31,6 +31,18 @@ enum ObjectKind : int { kKindNone = 0, kKindBody = 1, kKindCollider = 2 };
 
 struct BodyState;
 struct PairState;
+struct WorldImpl;
+
+// Joints (Joint.cpp): the world keeps their constraints in step with the bodies.
+struct JointSet;
+struct JointSetDeleter {
+  void operator()(JointSet* set) const;
+};
+void JointsBodyAdded(WorldImpl& w, Rigidbody* rb);
+void JointsBodyRemoved(WorldImpl& w, BodyState* b);  // before its Bullet body goes
+void JointsBodyRebuilt(WorldImpl& w, BodyState* b);  // new compound or centre of mass
+void StepJoints(WorldImpl& w);                        // builds what changed, before each step
+void ReleaseJoints(WorldImpl& w);
 
 struct ColliderState {
   Collider* collider = nullptr;
@@ -78,6 +90,7 @@ struct BodyState {
   int groundedWheels = 0;
   // The object pose last written to the transform (interpolated or simulated).
   bool shownValid = false;
+  bool pendingTeleport = false;  // set from outside before this frame's interpolation
   Vec3 shownPosition{0.0f};
   Quat shownRotation{1, 0, 0, 0};
   size_t index = 0;       // in WorldImpl::bodies
@@ -121,6 +134,7 @@ struct WorldImpl {
   void SyncTransforms(float dt);
   void Step(float dt);
   void Interpolate(float alpha);
+  void RestoreNested(bool keepTeleports);
 
   // Floating origin. Bullet works in world - origin; the origin sits on a grid
   // of kOriginGrid metres, so subtracting it from a float world position is
@@ -188,6 +202,7 @@ struct WorldImpl {
   Ref<Transform> cameraFocus;  // found by tag when no focus is set
   int focusSearchWait = 0;     // steps until the next search by tag
   uint32_t originShifts = 0;
+  std::unique_ptr<JointSet, JointSetDeleter> joints;  // made by the first joint
 };
 
 // Pose of t relative to ancestor (position along the ancestor's axes in metres,

@@ -163,6 +163,7 @@ WorldImpl::WorldImpl() {
 }
 
 WorldImpl::~WorldImpl() {
+  ReleaseJoints(*this);
   for (auto& c : colliders) {
     if (c->object) world->removeCollisionObject(c->object.get());
     c->collider->SetStateInternal(nullptr);
@@ -246,6 +247,7 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     if (ColliderState* s = c->StateInternal()) MarkDirty(s);
   raw->shapeDirty = false;
   MarkBodyDirty(raw);
+  JointsBodyAdded(*this, rb);
 }
 
 void WorldImpl::ApplyBodySettings(BodyState* b) {
@@ -259,6 +261,7 @@ void WorldImpl::ApplyBodySettings(BodyState* b) {
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body->setCollisionFlags(flags);
     body->setMassProps(0, btVector3(0, 0, 0));
+    body->updateInertiaTensor();     // else the solver still turns it by the inertia it had
     body->setCollisionFlags(flags);  // a zero mass marks the body static; it is kinematic
     body->setLinearVelocity(btVector3(0, 0, 0));
     body->setAngularVelocity(btVector3(0, 0, 0));
@@ -301,6 +304,7 @@ void WorldImpl::ApplyBodySettings(BodyState* b) {
 void WorldImpl::RemoveBody(Rigidbody* rb) {
   BodyState* b = rb->StateInternal();
   if (!b) return;
+  JointsBodyRemoved(*this, b);
   for (ColliderState* s : b->colliders) {
     if (s->object) {
       world->removeCollisionObject(s->object.get());
@@ -610,6 +614,7 @@ void WorldImpl::UpdateCompound(BodyState* b) {
   for (ColliderState* s : b->colliders)
     if (s->object) PlaceOwnObject(s);
   b->shapeDirty = false;
+  JointsBodyRebuilt(*this, b);
 }
 
 void WorldImpl::Flush() {
@@ -942,6 +947,7 @@ void WorldImpl::Step(float dt) {
     for (WheelCollider* w : list) w->StepSuspensionInternal(dt);
     for (WheelCollider* w : list) w->StepTyresInternal(dt);
   }
+  StepJoints(*this);
   world->stepSimulation(dt, 0, dt);
   for (auto& bp : bodies) {
     BodyState* b = bp.get();
@@ -964,6 +970,7 @@ void WorldImpl::Step(float dt) {
     b->curPose = body->getWorldTransform();
     if (b->rb->Interpolation() == RigidbodyInterpolation::None) WritePose(b, b->curPose);
   }
+  RestoreNested(false);
   for (auto& bp : bodies)
     for (ColliderState* s : bp->colliders)
       if (s->object) PlaceOwnObject(s);
@@ -971,15 +978,34 @@ void WorldImpl::Step(float dt) {
 }
 
 void WorldImpl::Interpolate(float alpha) {
+  for (auto& bp : bodies) bp->pendingTeleport = BodyTransform(bp.get())->Version() != bp->writtenVersion;
   for (auto& bp : bodies) {
     BodyState* b = bp.get();
     if (b->rb->IsKinematic() || b->rb->Interpolation() == RigidbodyInterpolation::None) continue;
-    if (BodyTransform(b)->Version() != b->writtenVersion) continue;   // set from outside: a teleport at the next step
+    if (b->pendingTeleport) continue;  // set from outside: a teleport at the next step
     if (!b->body->isActive() && b->prevPose == b->curPose) continue;  // at rest, already shown where it lies
     btTransform pose;
     pose.setOrigin(b->prevPose.getOrigin().lerp(b->curPose.getOrigin(), alpha));
     pose.setRotation(b->prevPose.getRotation().slerp(b->curPose.getRotation(), alpha));
     WritePose(b, pose);
+  }
+  RestoreNested(true);
+}
+
+// A body below another one (the bones of a figure) is moved along when its
+// ancestor's pose is written after its own: it is put back where it was shown.
+void WorldImpl::RestoreNested(bool keepTeleports) {
+  for (bool again = true; again;) {
+    again = false;
+    for (auto& bp : bodies) {
+      BodyState* b = bp.get();
+      if (!b->shownValid || b->rb->IsKinematic() || (keepTeleports && b->pendingTeleport)) continue;
+      Transform* t = BodyTransform(b);
+      if (t->Version() == b->writtenVersion) continue;
+      t->SetPositionAndRotation(b->shownPosition, b->shownRotation);
+      b->writtenVersion = t->Version();
+      again = true;
+    }
   }
 }
 

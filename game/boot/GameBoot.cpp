@@ -12,6 +12,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -102,6 +103,7 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<Enemy, CharacterRagdoll>();
   RegisterComponentTypes<Gun, AmmoItem, AmmoDisplay>();
   RegisterComponentTypes<SaveManager, SaveRObject, BodySaver, SaveFallZone>();
+  RegisterComponentTypes<HingeJoint, ConeTwistJoint>();
   RegisterComponentTypes<NavMeshAgent>();
   RegisterComponentTypes<Animator>();
   RegisterVehicleComponents();
