@@ -95,6 +95,10 @@ void CollapseAndCheck(Runtime& rt, GameObject* figure, float groundY) {
   EXPECT_LT(during.separation, 0.03f);
   EXPECT_LT(during.limitExcess, 12.0f);
   EXPECT_GT(during.lowest, -0.09f);
+  // Lying still, it is laid to rest: nothing of it simulates any more.
+  EXPECT_TRUE(ragdoll->IsAtRest());
+  for (Rigidbody* rb : figure->GetComponentsInChildren<Rigidbody>())
+    EXPECT_TRUE(rb->IsKinematic()) << rb->GetGameObject()->Name();
   Watch rest;
   rest.Add(figure, groundY);
   EXPECT_LT(rest.speed, 0.1f);
