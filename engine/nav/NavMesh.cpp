@@ -223,6 +223,7 @@ void MeshImpl::Submit() {
     job.input.tile = local;
     job.input.vertices = scratch.vertices;
     job.input.triangles = scratch.triangles;
+    job.input.solids = scratch.solids;
     ++e.inFlight;
     batch.push_back(std::move(job));
   }

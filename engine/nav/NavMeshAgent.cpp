@@ -121,8 +121,11 @@ bool NavMeshAgent::Sync() {
     s.origin = m.OriginWorld();
     s.originShifts = m.originShifts;
   }
+  bool relocate = moved || !s.located;
   if (s.originShifts != m.originShifts) {
-    // Same place, counted from the new origin.
+    // Same place, counted from the new origin; the mesh was made anew, so the
+    // polygons are found again (an old reference may even read as valid).
+    relocate = true;
     const glm::dvec3 o = m.OriginWorld();
     s.pos = Vec3(s.origin + glm::dvec3(s.pos) - o);
     s.planned = Vec3(s.origin + glm::dvec3(s.planned) - o);
@@ -140,7 +143,7 @@ bool NavMeshAgent::Sync() {
     s.pace = 0;
   }
 
-  if (!s.located || moved || !m.mesh->isValidPolyRef(s.corridor.getFirstPoly())) {
+  if (relocate || !m.mesh->isValidPolyRef(s.corridor.getFirstPoly())) {
     // Stand on the polygon under the agent, on its own tile.
     Vec3 nearest;
     dtPolyRef ref = 0;

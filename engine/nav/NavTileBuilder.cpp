@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace Engine::NavDetail {
 
@@ -34,6 +35,77 @@ class QuietContext : public rcContext {
  public:
   QuietContext() : rcContext(false) {}
 };
+
+// Recast sees surfaces only: inside a closed solid taller than an agent it
+// would find headroom over whatever lies under the solid (the ground under a
+// wall). Each column whose centre lies inside such a solid is filled from the
+// solid's bottom to its top; the top keeps its own walkability.
+bool FillSolids(rcContext* ctx, const NavMeshSettings& s, const TileInput& in, const rcConfig& cfg,
+                rcHeightfield& hf) {
+  const float* v = in.vertices.data();
+  const float yRange = cfg.bmax[1] - cfg.bmin[1];
+  for (const StaticTriangles::Solid& solid : in.solids) {
+    const int first = solid.firstTriangle * 3, end = first + solid.triangleCount * 3;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (int i = first; i < end; ++i) {
+      const float* p = v + in.triangles[static_cast<size_t>(i)] * 3;
+      for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    }
+    if (hi[1] - lo[1] < s.agentHeight * 0.75f) continue;  // too low to hide any headroom
+    const int x0 = std::max(0, static_cast<int>(std::floor((lo[0] - cfg.bmin[0]) / cfg.cs)));
+    const int x1 = std::min(cfg.width - 1, static_cast<int>(std::floor((hi[0] - cfg.bmin[0]) / cfg.cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((lo[2] - cfg.bmin[2]) / cfg.cs)));
+    const int z1 = std::min(cfg.height - 1, static_cast<int>(std::floor((hi[2] - cfg.bmin[2]) / cfg.cs)));
+    if (x0 > x1 || z0 > z1) continue;
+    // The solid as planes n.p <= d (its faces point out).
+    struct Plane {
+      float nx, ny, nz, d;
+    };
+    std::vector<Plane> planes;
+    planes.reserve(static_cast<size_t>(solid.triangleCount));
+    for (int i = first; i < end; i += 3) {
+      const float* a = v + in.triangles[static_cast<size_t>(i)] * 3;
+      const float* b = v + in.triangles[static_cast<size_t>(i) + 1] * 3;
+      const float* c = v + in.triangles[static_cast<size_t>(i) + 2] * 3;
+      float e0[3], e1[3], n[3];
+      dtVsub(e0, b, a);
+      dtVsub(e1, c, a);
+      dtVcross(n, e0, e1);
+      const float len = dtVlen(n);
+      if (len < 1e-9f) continue;
+      dtVscale(n, n, 1 / len);
+      planes.push_back({n[0], n[1], n[2], dtVdot(n, a)});
+    }
+    for (int cz = z0; cz <= z1; ++cz)
+      for (int cx = x0; cx <= x1; ++cx) {
+        const float px = cfg.bmin[0] + (static_cast<float>(cx) + 0.5f) * cfg.cs;
+        const float pz = cfg.bmin[2] + (static_cast<float>(cz) + 0.5f) * cfg.cs;
+        float ylo = -1e30f, yhi = 1e30f;
+        bool inside = true;
+        for (const Plane& p : planes) {
+          const float across = p.nx * px + p.nz * pz;
+          if (std::abs(p.ny) < 1e-6f) {
+            if (across > p.d + 1e-5f) inside = false;
+          } else if (p.ny > 0) {
+            yhi = std::min(yhi, (p.d - across) / p.ny);
+          } else {
+            ylo = std::max(ylo, (p.d - across) / p.ny);
+          }
+          if (!inside) break;
+        }
+        if (!inside) continue;
+        ylo = std::max(ylo - cfg.bmin[1], 0.0f);
+        yhi = std::min(yhi - cfg.bmin[1], yRange);
+        if (ylo >= yhi) continue;
+        const int smin = std::clamp(static_cast<int>(std::floor(ylo / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT);
+        const int smax = std::clamp(static_cast<int>(std::ceil(yhi / cfg.ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
+        if (!rcAddSpan(ctx, hf, cx, cz, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
+                       RC_NULL_AREA, cfg.walkableClimb))
+          return false;
+      }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -89,6 +161,11 @@ TileOutput BuildTile(const NavMeshSettings& s, const TileInput& in) {
   }
   ylo = std::max(ylo, s.minY);
   yhi = std::min(yhi, s.maxY) + s.agentHeight;
+  // Recast puts a surface at the top of the voxel it falls in. Half a voxel
+  // below a whole number of voxels, the floor, a road or a roof at a whole
+  // voxel height comes out exactly half a voxel high, which the tile then
+  // takes back.
+  ylo = std::floor(ylo / cfg.ch) * cfg.ch - cfg.ch / 2;
   if (!(yhi > ylo)) return finish();
   const float pad = static_cast<float>(cfg.borderSize) * cfg.cs;
   cfg.bmin[0] = tileMin[0] - pad;
@@ -110,6 +187,10 @@ TileOutput BuildTile(const NavMeshSettings& s, const TileInput& in) {
   if (!rcRasterizeTriangles(&ctx, in.vertices.data(), nverts, in.triangles.data(), areas.data(), ntris, *solid,
                             cfg.walkableClimb)) {
     out.error = "rasterising the triangles failed";
+    return finish();
+  }
+  if (!FillSolids(&ctx, s, in, cfg, *solid)) {
+    out.error = "out of memory filling the solids";
     return finish();
   }
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
@@ -180,6 +261,9 @@ TileOutput BuildTile(const NavMeshSettings& s, const TileInput& in) {
   params.tileLayer = 0;
   dtVcopy(params.bmin, pmesh->bmin);
   dtVcopy(params.bmax, pmesh->bmax);
+  params.bmin[1] -= cfg.ch / 2;
+  params.bmax[1] -= cfg.ch / 2;
+  for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch / 2;
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;

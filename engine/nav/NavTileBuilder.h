@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/physics/StaticGeometry.h"
 
 namespace Engine::NavDetail {
 
@@ -15,6 +16,7 @@ struct TileInput {
   IVec2 tile{0, 0};  ///< Detour tile coordinates
   std::vector<float> vertices;
   std::vector<int> triangles;
+  std::vector<StaticTriangles::Solid> solids;  ///< closed convex runs of `triangles`
 };
 
 struct TileOutput {

@@ -211,7 +211,10 @@ void GatherStaticTriangles(const glm::dvec3& origin, const Vec3& lo, const Vec3&
         break;
       }
     }
-    if (out.triangles.size() > before) ++out.colliders;
+    if (out.triangles.size() == before) continue;
+    ++out.colliders;
+    if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+      out.solids.push_back({static_cast<int>(before / 3), static_cast<int>((out.triangles.size() - before) / 3)});
   }
 }
 

@@ -38,7 +38,8 @@ void ExpectAnAgentFindsItsWayAlongTheRoad(E2E::GameRun& game, float x) {
   EXPECT_NEAR(agent->RemainingDistance(), glm::distance(Vec3(x, 0, 2), target), 0.5f) << "a clear road";
   Frames(game, 30);
   EXPECT_GT(agent->GetTransform()->Position().x, x + 1) << "walking";
-  EXPECT_NEAR(agent->GetTransform()->Position().y, 0.04f, 0.15f) << "on the asphalt";
+  // The asphalt stands 4 cm proud of the ground: within the mesh's height error.
+  EXPECT_NEAR(agent->GetTransform()->Position().y, 0.04f, 0.05f) << "on the road";
   Destroy(o);
   Frames(game, 1);
 }

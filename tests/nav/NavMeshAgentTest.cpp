@@ -48,7 +48,7 @@ TEST(NavMeshAgent, WalksAroundAWallArrivesAndStandsWhileStopped) {
     ++frames;
     const Vec3 p = t->Position();
     EXPECT_FALSE(SegmentTouchesBox(last, p, 0, 0, kWallHalfX, kWallHalfZ, agent->radius * 0.75f)) << "frame " << frames;
-    EXPECT_NEAR(p.y, 0.0f, 0.15f) << "feet on the ground";
+    EXPECT_NEAR(p.y, 0.0f, 0.03f) << "feet on the ground";
     fastest = std::max(fastest, glm::length(agent->Velocity()));
     last = p;
   }
@@ -149,7 +149,7 @@ TEST(NavMeshAgent, KeepsItsPaceThroughAMoveOfTheOrigin) {
   EXPECT_TRUE(mesh.HasTile(mesh.TileOf({1100, 0, 0})));
   Vec3 hit;
   ASSERT_TRUE(mesh.SamplePosition({1101, 0.5f, 3}, 1.0f, hit));
-  EXPECT_NEAR(hit.y, 0.0f, 0.15f);
+  EXPECT_NEAR(hit.y, 0.0f, 0.03f);
   EXPECT_NEAR(hit.x, 1101, 1e-3f);
 }
 

@@ -30,7 +30,7 @@ TEST(NavMesh, APathAroundABoxGoesAroundItNeverThrough) {
   for (size_t i = 0; i + 1 < corners.size(); ++i) {
     EXPECT_FALSE(SegmentTouchesBox(corners[i], corners[i + 1], kWallX, kWallZ, kWallHalfX, kWallHalfZ, clearance))
         << "leg " << i << " cuts the wall";
-    EXPECT_NEAR(corners[i].y, 0.0f, 0.15f) << "on the ground";
+    EXPECT_NEAR(corners[i].y, 0.0f, 0.03f) << "on the ground";
   }
 }
 
@@ -47,17 +47,17 @@ TEST(NavMesh, ADestinationOffTheMeshEndsAtTheNearestMeshPoint) {
     Vec3 target;
     Vec3 nearest;  // where the path must end
   } cases[] = {
-      {"inside the wall, by its +z end", {0.5f, 0, 4}, {0.5f, 0, kWallHalfZ + r}},
+      {"inside the wall, by its +z end", {0.5f, 0, 4}, {0.5f, 0, kWallHalfZ + r + set.cellSize / 2}},
       {"beyond the built tile", {24, 0, 27}, {24, 0, 25}},
   };
   for (const Case& c : cases) {
     std::vector<Vec3> corners;
     ASSERT_TRUE(NavMesh::Get().CalculatePath({-8, 0, 10}, c.target, corners)) << c.what;
-    EXPECT_LT(glm::distance(corners.back(), c.nearest), 0.35f) << c.what;
+    EXPECT_LT(glm::distance(corners.back(), c.nearest), 0.2f) << c.what;
 
     NavMeshAgent* agent = Agent({-8, 0, 10});
     ASSERT_TRUE(agent->SetDestination(c.target)) << c.what;
-    EXPECT_LT(glm::distance(agent->PathCorners().back(), c.nearest), 0.35f) << c.what;
+    EXPECT_LT(glm::distance(agent->PathCorners().back(), c.nearest), 0.2f) << c.what;
     DestroyImmediate(agent->GetGameObject());
   }
 }
@@ -132,7 +132,7 @@ TEST(NavMesh, AThousandKilometresOutPathsAndHeightsAreAsNearTheStart) {
     const Vec3 end = agent->GetTransform()->LocalPosition();
     EXPECT_NEAR(end.x, 8, 0.03f);
     EXPECT_NEAR(end.z, -1, 0.03f);
-    EXPECT_NEAR(end.y, 0, 0.15f);
+    EXPECT_NEAR(end.y, 0, 0.03f);
     return out;
   };
   const Run near = run(0);
@@ -144,6 +144,7 @@ TEST(NavMesh, AThousandKilometresOutPathsAndHeightsAreAsNearTheStart) {
     EXPECT_NEAR(near.local[i].x, far.local[i].x, 0.07f) << i;
     EXPECT_NEAR(near.local[i].z, far.local[i].z, 0.07f) << i;
     EXPECT_NEAR(near.local[i].y, far.local[i].y, 0.01f) << i;
+    EXPECT_NEAR(far.local[i].y, 0.0f, 0.03f) << i;
   }
 }
 
