@@ -26,7 +26,7 @@ struct MeshImpl;
 struct NavMeshSettings {
   float tileSize = 50.0f;           ///< edge of a tile square (m)
   Vec2 gridCorner{-25.0f, -25.0f};  ///< world (x, z) of the corner of tile (0, 0) (m)
-  float cellSize = 0.25f;           ///< voxel edge across; a tile is a whole number of them (m)
+  float cellSize = 0.5f;            ///< voxel edge across; a tile is a whole number of them (m)
   float cellHeight = 0.05f;         ///< voxel height (m)
   float agentRadius = 0.4f;         ///< clearance kept from walls (m)
   float agentHeight = 1.8f;         ///< headroom needed (m)

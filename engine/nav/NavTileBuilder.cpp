@@ -140,6 +140,8 @@ TileOutput BuildTile(const NavMeshSettings& s, const TileInput& in) {
   cfg.walkableClimb = std::max(0, static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch)));
   cfg.walkableRadius = grid.borderCells - 3;
   cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+  // Contours may cut the rounded corners around an obstacle by this much
+  // (voxels); finer would triple the polygons and the build time.
   cfg.maxSimplificationError = 1.3f;
   cfg.minRegionArea = 8 * 8;
   cfg.mergeRegionArea = 20 * 20;
@@ -147,7 +149,10 @@ TileOutput BuildTile(const NavMeshSettings& s, const TileInput& in) {
   cfg.tileSize = grid.cellsPerTile;
   cfg.borderSize = grid.borderCells;
   cfg.width = cfg.height = cfg.tileSize + 2 * cfg.borderSize;
-  cfg.detailSampleDist = cfg.cs * 6;
+  // The scenery is boxes and rounded props with flat or gently curved tops:
+  // sparse height samples keep the surface within a voxel of it, and fine
+  // sampling would be most of the build's time.
+  cfg.detailSampleDist = 10.0f;
   cfg.detailSampleMaxError = cfg.ch;
 
   // The tile square in Detour space, widened by the border; the height range

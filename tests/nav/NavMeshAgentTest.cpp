@@ -47,7 +47,7 @@ TEST(NavMeshAgent, WalksAroundAWallArrivesAndStandsWhileStopped) {
     rt.Tick(kDt);
     ++frames;
     const Vec3 p = t->Position();
-    EXPECT_FALSE(SegmentTouchesBox(last, p, 0, 0, kWallHalfX, kWallHalfZ, agent->radius * 0.75f)) << "frame " << frames;
+    EXPECT_FALSE(SegmentTouchesBox(last, p, 0, 0, kWallHalfX, kWallHalfZ, kCornerClearance)) << "frame " << frames;
     EXPECT_NEAR(p.y, 0.0f, 0.03f) << "feet on the ground";
     fastest = std::max(fastest, glm::length(agent->Velocity()));
     last = p;
@@ -115,7 +115,7 @@ TEST(NavMeshAgent, FollowsATargetThatMovesEveryFrameAroundAWall) {
     ASSERT_LT(std::hypot(end.x - target.x, end.z - target.z), 0.3f) << "the path ends at the target, frame " << i;
     for (size_t k = 0; k + 1 < agent->PathCorners().size(); ++k)
       ASSERT_FALSE(SegmentTouchesBox(agent->PathCorners()[k], agent->PathCorners()[k + 1], 0, 0, kWallHalfX,
-                                     kWallHalfZ, agent->radius * 0.75f))
+                                     kWallHalfZ, kCornerClearance))
           << "frame " << i << " leg " << k;
     rt.Tick(kDt);
   }

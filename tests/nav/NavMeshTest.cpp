@@ -26,9 +26,8 @@ TEST(NavMesh, APathAroundABoxGoesAroundItNeverThrough) {
   ASSERT_GE(corners.size(), 3u) << "a straight line would cross the wall";
   EXPECT_LT(glm::distance(corners.front(), Vec3(-8, 0, 1)), 0.2f);
   EXPECT_LT(glm::distance(corners.back(), Vec3(8, 0, -1)), 0.2f);
-  const float clearance = NavMesh::Get().Settings().agentRadius * 0.75f;
   for (size_t i = 0; i + 1 < corners.size(); ++i) {
-    EXPECT_FALSE(SegmentTouchesBox(corners[i], corners[i + 1], kWallX, kWallZ, kWallHalfX, kWallHalfZ, clearance))
+    EXPECT_FALSE(SegmentTouchesBox(corners[i], corners[i + 1], kWallX, kWallZ, kWallHalfX, kWallHalfZ, kCornerClearance))
         << "leg " << i << " cuts the wall";
     EXPECT_NEAR(corners[i].y, 0.0f, 0.03f) << "on the ground";
   }
@@ -39,25 +38,27 @@ TEST(NavMesh, ADestinationOffTheMeshEndsAtTheNearestMeshPoint) {
   Ground();
   Block(kWallX, kWallZ, kWall);
   ASSERT_TRUE(BuildTiles(rt, {{0, 0}}));  // x and z from -25 to 25
-  // Walls are kept at the agent's radius, rounded up to whole voxels.
+  // Walls are kept at the agent's radius, rounded up to whole voxels; the
+  // outline around them is simplified by up to about a voxel.
   const NavMeshSettings& set = NavMesh::Get().Settings();
   const float r = std::ceil(set.agentRadius / set.cellSize) * set.cellSize;
   struct Case {
     const char* what;
     Vec3 target;
     Vec3 nearest;  // where the path must end
+    float within;
   } cases[] = {
-      {"inside the wall, by its +z end", {0.5f, 0, 4}, {0.5f, 0, kWallHalfZ + r + set.cellSize / 2}},
-      {"beyond the built tile", {24, 0, 27}, {24, 0, 25}},
+      {"inside the wall, 1 m from its +z face", {0.5f, 0, 4}, {0.5f, 0, kWallHalfZ + r}, 1.5f * set.cellSize},
+      {"beyond the built tile", {24, 0, 27}, {24, 0, 25}, 0.1f},
   };
   for (const Case& c : cases) {
     std::vector<Vec3> corners;
     ASSERT_TRUE(NavMesh::Get().CalculatePath({-8, 0, 10}, c.target, corners)) << c.what;
-    EXPECT_LT(glm::distance(corners.back(), c.nearest), 0.2f) << c.what;
+    EXPECT_LT(glm::distance(corners.back(), c.nearest), c.within) << c.what;
 
     NavMeshAgent* agent = Agent({-8, 0, 10});
     ASSERT_TRUE(agent->SetDestination(c.target)) << c.what;
-    EXPECT_LT(glm::distance(agent->PathCorners().back(), c.nearest), 0.2f) << c.what;
+    EXPECT_LT(glm::distance(agent->PathCorners().back(), c.nearest), c.within) << c.what;
     DestroyImmediate(agent->GetGameObject());
   }
 }

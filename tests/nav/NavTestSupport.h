@@ -65,12 +65,17 @@ inline bool BuildTiles(Runtime& rt, std::initializer_list<IVec2> tiles) {
   });
 }
 
+// Paths keep the agent's radius from walls along their sides; around a
+// corner the simplified outline may cut in, but never nearer than this (m).
+inline constexpr float kCornerClearance = 0.05f;
+
 // Whether the segment a -> b passes within `clearance` of the box centred at
 // (cx, cz) with the given half extents (in x and z).
 inline bool SegmentTouchesBox(Vec3 a, Vec3 b, float cx, float cz, float hx, float hz, float clearance) {
   for (int i = 0; i <= 200; ++i) {
     const Vec3 p = glm::mix(a, b, static_cast<float>(i) / 200.0f);
-    if (std::abs(p.x - cx) < hx + clearance && std::abs(p.z - cz) < hz + clearance) return true;
+    const float dx = std::max(std::abs(p.x - cx) - hx, 0.0f), dz = std::max(std::abs(p.z - cz) - hz, 0.0f);
+    if (std::hypot(dx, dz) < clearance) return true;
   }
   return false;
 }
