@@ -140,9 +140,10 @@ TileOutput BuildTile(const NavMeshSettings& s, const TileInput& in) {
   cfg.walkableClimb = std::max(0, static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch)));
   cfg.walkableRadius = grid.borderCells - 3;
   cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-  // Contours may cut the rounded corners around an obstacle by this much
-  // (voxels); finer would triple the polygons and the build time.
-  cfg.maxSimplificationError = 1.3f;
+  // Contours may stray from the eroded outline by this much (voxels): under
+  // the one voxel of erosion, so a path never runs along a wall's face; finer
+  // would double the polygons and the build time.
+  cfg.maxSimplificationError = 0.9f;
   cfg.minRegionArea = 8 * 8;
   cfg.mergeRegionArea = 20 * 20;
   cfg.maxVertsPerPoly = 6;
@@ -212,8 +213,9 @@ TileOutput BuildTile(const NavMeshSettings& s, const TileInput& in) {
     out.error = "eroding the walkable area failed";
     return finish();
   }
-  if (!rcBuildDistanceField(&ctx, *chf) ||
-      !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+  // Layer partitioning: no distance field (the watershed's costliest part)
+  // and tidy polygons around obstacles; measured the fastest of the three.
+  if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) {
     out.error = "building the regions failed";
     return finish();
   }
