@@ -106,6 +106,7 @@ void MeshImpl::Reset(const NavMeshSettings& s) {
     mesh = nullptr;
   }
   reportedFull = false;
+  ++generation;
   ++stamp;
 }
 
@@ -327,6 +328,7 @@ void MeshImpl::Rebase(IVec2 newOrigin) {
   query->init(mesh, kQueryNodes);
   originTile = newOrigin;
   ++originShifts;
+  ++generation;
   ++stamp;
 }
 

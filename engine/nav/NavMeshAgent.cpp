@@ -33,7 +33,7 @@ struct AgentState {
   dtPathCorridor corridor;
   const MeshImpl* mesh = nullptr;  // the mesh last looked at
   uint32_t stamp = 0;              // its stamp then
-  uint32_t originShifts = 0;
+  uint32_t generation = 0;  // of the mesh the references belong to
   glm::dvec3 origin{0.0};  // the origin `pos` and `planned` are relative to
   bool located = false;    // stands on a polygon of a loaded tile
   bool hasPath = false;
@@ -119,12 +119,13 @@ bool NavMeshAgent::Sync() {
     if (s.located) DropFromMesh();
     s.mesh = &m;
     s.origin = m.OriginWorld();
-    s.originShifts = m.originShifts;
+    s.generation = m.generation;
   }
   bool relocate = moved || !s.located;
-  if (s.originShifts != m.originShifts) {
-    // Same place, counted from the new origin; the mesh was made anew, so the
-    // polygons are found again (an old reference may even read as valid).
+  if (s.generation != m.generation) {
+    // The mesh was made anew (its origin moved, or it was set up again): the
+    // polygons are found again, as an old reference may even read as valid,
+    // and the same places are counted from the new origin.
     relocate = true;
     const glm::dvec3 o = m.OriginWorld();
     s.pos = Vec3(s.origin + glm::dvec3(s.pos) - o);
@@ -132,7 +133,7 @@ bool NavMeshAgent::Sync() {
     s.shown = Vec3(s.origin + glm::dvec3(s.shown) - o);
     for (int i = 0; i < s.cornerCount; ++i) s.corners[i] = Vec3(s.origin + glm::dvec3(s.corners[i]) - o);
     s.origin = o;
-    s.originShifts = m.originShifts;
+    s.generation = m.generation;
   }
   s.stamp = m.stamp;
   if (moved) {

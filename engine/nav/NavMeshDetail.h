@@ -98,6 +98,7 @@ struct MeshImpl {
   int maxPolysPerTile = 0;
   IVec2 originTile{0, 0};
   uint32_t originShifts = 0;
+  uint32_t generation = 0;  // bumped whenever the Detour mesh is made anew (polygon references start over)
   uint32_t stamp = 1;
   uint64_t nextId = 1;
   uint64_t nextRequest = 1;
