@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <glm/gtx/component_wise.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshDetail.h"
@@ -27,6 +30,13 @@ int NextPowerOfTwo(int v) {
   while (p < v && p < (1 << 14)) p <<= 1;
   return p;
 }
+// floor(v) as a tile index; NaN and values beyond any tile give a far-away
+// index instead of undefined behaviour.
+int FloorIndex(double v) {
+  if (!(v == v)) return std::numeric_limits<int>::min() / 2;
+  return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9));
+}
+
 int Log2(int v) {
   int b = 0;
   while ((1 << b) < v) ++b;
@@ -117,19 +127,20 @@ glm::dvec3 MeshImpl::OriginWorld() const {
 
 IVec2 MeshImpl::WorldTile(const glm::dvec3& world) const {
   const double size = settings.tileSize;
-  return {static_cast<int>(std::floor((world.x - settings.gridCorner.x) / size)),
-          static_cast<int>(std::floor((world.z - settings.gridCorner.y) / size))};
+  return {FloorIndex((world.x - settings.gridCorner.x) / size), FloorIndex((world.z - settings.gridCorner.y) / size)};
 }
 
 bool MeshImpl::LocalTileLoaded(const Vec3& local) const {
-  if (!mesh) return false;
-  const int tx = static_cast<int>(std::floor(local.x / settings.tileSize));
-  const int tz = static_cast<int>(std::floor(local.z / settings.tileSize));
+  if (!mesh || !std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z)) return false;
+  const int tx = FloorIndex(local.x / settings.tileSize);
+  const int tz = FloorIndex(local.z / settings.tileSize);
   return mesh->getTileAt(tx, tz, 0) != nullptr;
 }
 
 dtPolyRef MeshImpl::Nearest(const Vec3& local, const Vec3& halfExtents, Vec3& nearest) const {
-  if (!query) return 0;
+  if (!query || !std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z)) return 0;
+  // Far beyond any tile (or a search box beyond any size) finds nothing.
+  if (std::abs(local.x) > 1e7f || std::abs(local.z) > 1e7f || !(glm::compMax(halfExtents) < 1e5f)) return 0;
   dtPolyRef ref = 0;
   float pt[3] = {local.x, local.y, local.z};
   if (dtStatusFailed(query->findNearestPoly(&local.x, &halfExtents.x, &filter.filter, &ref, pt))) return 0;
@@ -139,6 +150,13 @@ dtPolyRef MeshImpl::Nearest(const Vec3& local, const Vec3& halfExtents, Vec3& ne
 
 void MeshImpl::Request(IVec2 tile) {
   if (!mesh) return;
+  // Beyond 100,000 km (or from a position that was no number) there is no road.
+  constexpr double kFarthest = 1e8;
+  if (std::abs(tile.x * static_cast<double>(settings.tileSize)) > kFarthest ||
+      std::abs(tile.y * static_cast<double>(settings.tileSize)) > kFarthest) {
+    Log::Warning("[NavMesh] Tile ({}, {}) is too far out to build; ignored", tile.x, tile.y);
+    return;
+  }
   const int reach = std::max(1, static_cast<int>(kRebaseDistance / settings.tileSize));
   if (std::abs(tile.x - originTile.x) > reach || std::abs(tile.y - originTile.y) > reach) Rebase(tile);
   auto want = [this](int64_t key, TileEntry& e) {

@@ -4,6 +4,8 @@
 // through a move of the mesh's origin.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "NavTestSupport.h"
 
 using namespace Engine;
@@ -151,6 +153,31 @@ TEST(NavMeshAgent, KeepsItsPaceThroughAMoveOfTheOrigin) {
   ASSERT_TRUE(mesh.SamplePosition({1101, 0.5f, 3}, 1.0f, hit));
   EXPECT_NEAR(hit.y, 0.0f, 0.03f);
   EXPECT_NEAR(hit.x, 1101, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavMeshAgent, PositionsThatAreNoNumbersAreRefused) {
+  Runtime rt;
+  Ground();
+  ASSERT_TRUE(BuildTiles(rt, {{0, 0}}));
+  NavMeshAgent* agent = Agent({0, 0, 0});
+  ASSERT_TRUE(agent->IsOnNavMesh());
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const Vec3& bad : {Vec3(nan, 0, 0), Vec3(0, inf, 0), Vec3(-inf, 0, 1e30f), Vec3(3e38f, 0, 0)}) {
+    EXPECT_FALSE(agent->SetDestination(bad));
+    EXPECT_FALSE(agent->Warp(bad));
+    NavMesh::Get().RequestTile(NavMesh::Get().TileOf(bad));  // a far tile index, nothing undefined
+  }
+  EXPECT_EQ(agent->GetTransform()->Position(), Vec3(0, 0, 0));
+  // Moved there from outside, it is simply off the mesh; back, it is on again.
+  agent->GetTransform()->SetPosition({nan, 0, 0});
+  EXPECT_FALSE(agent->IsOnNavMesh());
+  rt.Tick(kDt);
+  agent->GetTransform()->SetPosition({1, 0, 1});
+  EXPECT_TRUE(agent->IsOnNavMesh());
 }
 
 }  // namespace
