@@ -9,6 +9,10 @@
 
 namespace Engine {
 
+namespace NavDetail {
+struct AgentState;
+}
+
 class NavMeshAgent : public Component {
   RW_COMPONENT(NavMeshAgent)
  public:
@@ -31,6 +35,8 @@ class NavMeshAgent : public Component {
   // Whether the agent stands on a loaded tile of the mesh.
   bool IsOnNavMesh() const;
   // Plans a path to the nearest mesh point of `target`; false when off the mesh.
+  // Cheap when called every frame: a target that moved a little drags the end
+  // of the path along; only a larger move or a changed mesh plans again.
   bool SetDestination(const Vec3& target);
   Vec3 Destination() const { return _destination; }
   // A stopped agent keeps its path but does not move.
@@ -40,15 +46,34 @@ class NavMeshAgent : public Component {
   bool HasPath() const { return !_corners.empty(); }
   // The straight path's corners, from the agent's position to the destination.
   const std::vector<Vec3>& PathCorners() const { return _corners; }
+  // Along the path's corners; 0 without a path.
   float RemainingDistance() const;
-  // Puts the agent somewhere else without walking there.
+  // Puts the agent somewhere else without walking there (and drops its path);
+  // false, leaving it where it is, when there is no mesh there.
   bool Warp(const Vec3& position);
 
+  NavMeshAgent();
+  ~NavMeshAgent() override;
+
  protected:
+  void OnDisable() override;
+  void Update() override;
+
   Vec3 _destination{0.0f};
   Vec3 _velocity{0.0f};
   std::vector<Vec3> _corners;
   bool _stopped = false;
+
+ private:
+  // Brings the agent's hold on the mesh up to date (tiles come and go, the
+  // origin moves, the object is moved from outside); true when on the mesh.
+  bool Sync();
+  bool Replan(const Vec3& localTarget);
+  void RefreshCorners();
+  void DropFromMesh();
+  void WritePose(float dt);
+
+  std::unique_ptr<NavDetail::AgentState> _nav;
 };
 
 }  // namespace Engine

@@ -7,6 +7,7 @@
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/world/CollectionSpawner.h"
+#include "game/world/SegmentNavTiles.h"
 
 namespace Rustwind {
 
@@ -25,6 +26,7 @@ void SegmentSpawner::Awake() {
     g.SpawnIntervalOffset = RoundDoSegmentSize(g.SpawnIntervalOffset);
   }
   _activeSegments.clear();
+  SegmentNavTiles::Configure(*this);
 }
 
 int SegmentSpawner::RoundDoSegmentSize(int value) const {
@@ -59,6 +61,7 @@ void SegmentSpawner::UpdateSegments(IVec2 gridPos) {
     }
     if (s) {
       OnSegmentUnloaded.Invoke(s->GridPos);
+      SegmentNavTiles::Unloaded(s->GridPos);
       Destroy(s->GetGameObject());
     }
     _activeSegments.erase(_activeSegments.begin() + static_cast<std::ptrdiff_t>(i));
@@ -137,6 +140,7 @@ Segment* SegmentSpawner::SpawnSegmentInstance(Segment* segmentTemplate, IVec2 gr
   instance->GetTransform()->SetLocalPosition(
       Vec3(static_cast<float>(_segmentSize * gridPos.x), 0, static_cast<float>(_segmentSize * gridPos.y)));
   OnSegmentLoaded.Invoke(instance);
+  SegmentNavTiles::Loaded(gridPos);
   if (_loaded && bikeTemplate && instance->BikeSpawnPoint()) SpawnBike(instance);
   _activeSegments.push_back(instance);
   return instance;
