@@ -23,11 +23,11 @@ class SeatAndDriveRun : public ::testing::Test {
   void SetUp() override {
     game.Load(1);
     player = FPSController::Instance();
-    car = GameRun::StarterCar();
+    game.Frames(60);  // the row streams in, the bodies settle
+    car = game.BuildStarterCar();  // built from its loose parts; building by hand is the e2e run's
     manager = InteractionManager::Instance();
     prompt = InteractionInfoManager::Instance();
     ASSERT_TRUE(player && car && manager && prompt && prompt->Widget() && prompt->Widget()->Label());
-    game.Frames(60);  // the row streams in, the bodies settle
   }
 
   // The view turns by the mouse alone: each frame closes half the angle to the point.
