@@ -1,7 +1,7 @@
 // One scripted session on the game scene: the starting car built from its
-// loose parts, walk to it with keys and mouse, sit down, start the engine, drive 2 km east down the streamed road, stop,
-// get out and walk. Every frame checks the streamed row; the end checks the
-// group cells, the motorcycles, the distance and the fuel burnt.
+// loose parts, walk to it with keys and mouse, sit down, start the engine, drive 2 km east down the streamed road,
+// stop, get out and walk. Every frame checks the streamed row; the end checks the group cells, the motorcycles, the
+// distance and the fuel burnt.
 
 #include <map>
 #include <set>

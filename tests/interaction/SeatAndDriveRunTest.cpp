@@ -23,7 +23,7 @@ class SeatAndDriveRun : public ::testing::Test {
   void SetUp() override {
     game.Load(1);
     player = FPSController::Instance();
-    game.Frames(60);  // the row streams in, the bodies settle
+    game.Frames(60);               // the row streams in, the bodies settle
     car = game.BuildStarterCar();  // built from its loose parts; building by hand is the e2e run's
     manager = InteractionManager::Instance();
     prompt = InteractionInfoManager::Instance();
