@@ -6,13 +6,21 @@
 // taken off again and put back. Then a canister at the filler until the tank
 // holds its fuel, into the seat, the parking brake, the ignition, the brake
 // off, and 1 km down the road.
+//
+// With RW_SHOTS_DIR set (under a display, e.g. xvfb-run) it also draws a few
+// moments of the run into PNG files there, for a person to look at.
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 
+#include "app/ShowcaseUi.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "game/input/PlayerInput.h"
 #include "game/interaction/CarPartHandler.h"
 #include "game/interaction/InteractionInfoManager.h"
@@ -31,8 +39,40 @@ std::string Text(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})",
 constexpr float kHoldDistance = 3;  // the carry handlers hold 3 m ahead of the eye
 constexpr float kCarryPitch = -15;  // looking up while carrying keeps the part above the car
 
+// A window to draw the run into, only when RW_SHOTS_DIR names a folder; it
+// outlives the runtime, so GL objects go while its context lives.
+struct ShotWindow {
+  std::string dir;
+  std::unique_ptr<Window> window;
+  ShotWindow() {
+    const char* d = std::getenv("RW_SHOTS_DIR");
+    if (!d || !*d) return;
+    dir = d;
+    window = std::make_unique<Window>();
+    WindowOptions o;
+    o.vsync = false;
+    if (!window->Open(o)) window.reset();
+  }
+};
+
 class BuildTheCarRun : public ::testing::Test {
  protected:
+  // Draws this frame into <RW_SHOTS_DIR>/<name>.png; nothing without the variable.
+  // From the first shot on every frame is drawn (detached and attached again,
+  // the renderer lost its meshes).
+  void Shot(const std::string& name) {
+    if (!shots.window) return;
+    auto& renderer = game.runtime.Service<Renderer>();
+    if (!renderer.IsAttached()) {
+      ASSERT_TRUE(renderer.Attach(shots.window.get()));
+      App::ConnectUiToRenderer(renderer);
+    }
+    game.Frames(1);
+    const std::string path = shots.dir + "/" + name + ".png";
+    EXPECT_TRUE(WritePng(path, shots.window->Width(), shots.window->Height(), shots.window->ReadPixels())) << path;
+    shots.window->SwapBuffers();
+  }
+
   void SetUp() override {
     game.Load(1);
     game.Frames(60);  // the row streams in, the bodies settle
@@ -169,6 +209,7 @@ class BuildTheCarRun : public ::testing::Test {
                                     << Text(CarLocal(BoxCentre(slot)));
     EXPECT_EQ(FirstColour(part), handler->AcceptColor()) << label << " takes the accept colour";
     EXPECT_EQ(Prompt(), "<br>" + label + "<br> Install: F");
+    if (slotId == "wheel_rr") Shot("carry_wheel_accept");
     bot->PressF();
     ASSERT_TRUE(part->IsPlaced()) << label;
     EXPECT_EQ(part->PlacedTo(), slot);
@@ -193,6 +234,7 @@ class BuildTheCarRun : public ::testing::Test {
     return n;
   }
 
+  ShotWindow shots;  // before the runtime
   GameRun game;
   std::unique_ptr<PlayerBot> bot;
   FPSController* player = nullptr;
@@ -242,6 +284,12 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
   EXPECT_TRUE(Has(CarCondition::WheelBackRight));
   EXPECT_EQ(EnabledWheels(), 2);
   ASSERT_NO_FATAL_FAILURE(Install("doorRight", "Right door", "door_right", kRight));
+  if (shots.window) {  // the half-built car from its front left corner, where the wheels are missing
+    ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(4.5f, 0, 5.5f)); }));
+    ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(-4.0f, 0, 5.5f)); }));
+    bot->AimAt(car->GetTransform()->Position());
+    Shot("car_half_built");
+  }
 
   // The left side, round the back of the car.
   ASSERT_NO_FATAL_FAILURE(Install("wheel", "Wheel", "wheel_rl", kLeft));
@@ -300,6 +348,7 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
     ASSERT_TRUE(bot->WalkTo(stand));
     bot->AimAt([canister] { return BoxCentre(canister); });
     EXPECT_EQ(Prompt(), "<br>Fuel canister<br> Pick up: F");
+    Shot("canister_prompt");
     bot->PressF();
     ASSERT_TRUE(manager->IsHandling());
     Transform* filler = car->GetTransform()->Find("FuelInput");
@@ -319,6 +368,8 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
     Transform* label = canister->GetTransform()->Find("Info");
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->GetGameObject()->ActiveSelf());
+    game.Frames(40);
+    Shot("canister_at_filler");
     for (int i = 0; i < 60 * 8 && canister->Fuel >= 0.05f; ++i) game.Frames(1);
     EXPECT_LT(canister->Fuel, 0.05f);
     EXPECT_NEAR(car->Conditions()->Fuel, tankBefore + inCanister, 0.06f) << "the canister's fuel is in the tank";
