@@ -22,7 +22,9 @@ frames=$(( minutes * 60 * fps + 600 ))  # the last minute's line comes just afte
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 {
-  echo "# sit in the starting car, start it and let the driver take the wheel"
+  echo "# build the starting car from its loose parts, fill it, sit in it, start it and let the driver take the wheel"
+  echo "20 console assemble"
+  echo "25 console refuel"
   echo "30 console seat"
   echo "40 console ignition"
   echo "50 console autodrive $speed"

@@ -46,10 +46,14 @@ double Percentile(std::vector<double> v, double q) {
   return v[i];
 }
 
-// Seats the player, starts the car and gets it to cruising speed, then times
+// Builds the starting car from its loose parts and fills it, seats the player,
+// starts the car and gets it to cruising speed, then times
 // each iteration's 60 Hz frame into the state's counters.
 void TimeDrivingFrames(Session& s, benchmark::State& state) {
   auto& console = s.runtime.Service<DevConsole>();
+  console.Execute("assemble");
+  console.Execute("refuel");
+  s.Frames(60);  // the built car settles on its wheels
   console.Execute("seat");
   console.Execute("ignition");
   s.runtime.Service<InputSystem>().InjectKey(KeyCode::W, true);

@@ -141,6 +141,32 @@ CarControllerV2* GameBoot::NearestCar() {
   return best;
 }
 
+int GameBoot::AssembleCar(CarControllerV2* car, float reach) {
+  if (!car) return 0;
+  CarPartHandler* handler = CarPartHandler::Instance();
+  const CarPartBase* carried = handler ? handler->Current() : nullptr;
+  const Vec3 at = car->GetTransform()->Position();
+  int installed = 0;
+  for (CarPlacementV2* slot : car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>()) {
+    if (slot->IsPlaced()) continue;
+    CarPartBase* best = nullptr;
+    float bestDistance = reach;
+    for (CarPartBase* part : FindObjectsOfType<CarPartBase>()) {
+      if (part->IsPlaced() || part == carried || !part->Matches(*slot)) continue;
+      const float d = glm::distance(part->GetTransform()->Position(), at);
+      if (d <= bestDistance) {
+        bestDistance = d;
+        best = part;
+      }
+    }
+    if (!best) continue;
+    best->AttachedID = slot->ID;
+    best->Place(true);
+    if (best->PlacedTo() == slot) ++installed;
+  }
+  return installed;
+}
+
 void GameBoot::RegisterConsoleCommands(DevConsole& console) {
   ConsoleGetSaveFile::Register(console);
   auto onNearest = [](const char* what, auto act) {
@@ -174,6 +200,10 @@ void GameBoot::RegisterConsoleCommands(DevConsole& console) {
                    }));
   console.Register("refuel", "Fill the tank of the nearest car", onNearest("refuel", [](CarControllerV2* car) {
                      if (CarConditionsV2* c = car->Conditions()) c->Fuel = CarConditionsV2::kMaxFuel;
+                   }));
+  console.Register("assemble", "Install the loose parts lying by the nearest car on its free slots",
+                   onNearest("assemble", [](CarControllerV2* car) {
+                     Log::Info("assemble: {} parts installed on {}", AssembleCar(car), car->UniqueId());
                    }));
   console.Register("autodrive", "Hold the car in its lane at KMH (off: hand the wheel back)", [](std::string_view arg) {
     for (AutoDriver* driver : FindObjectsOfType<AutoDriver>()) Destroy(driver->GetGameObject());

@@ -25,6 +25,10 @@ struct GameBoot {
   static void RegisterConsoleCommands(Engine::DevConsole& console);
   // The registered car nearest the player (or the origin), or null.
   static CarControllerV2* NearestCar();
+  // Scripted runs: installs on each free slot of the car the nearest loose
+  // part of its name lying within reach (metres) of the car, as the player
+  // would by hand; answers how many went on.
+  static int AssembleCar(CarControllerV2* car, float reach = 15.0f);
 };
 
 }  // namespace Rustwind

@@ -125,6 +125,10 @@ void CarPartBase::Place(bool sendEvent) {
     return;
   }
   AttachedID = slot->ID;
+  if (slot->IsCondition) {  // the slot says which wheel this is; Free resets the same condition
+    IsCondition = true;
+    Condition = slot->Condition;
+  }
   _placedTo = slot;  // before the trigger goes off, so its exit report leaves _target alone
   slot->Attach(this);
   if (Rigidbody* body = _body.Get()) Destroy(body);  // the collider joins the car's body

@@ -10,6 +10,8 @@ void CarPlacementV2::Reflect(FieldList<CarPlacementV2>& f) {
   f.Add("Parent", &CarPlacementV2::Parent);
   f.Add("_collider", &CarPlacementV2::_collider);
   f.Add("ID", &CarPlacementV2::ID);
+  f.Add("IsCondition", &CarPlacementV2::IsCondition);
+  f.Add("Condition", &CarPlacementV2::Condition);
 }
 
 void CarPlacementV2::Awake() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/vehicle/CarCondition.h"
 
 namespace Rustwind {
 
@@ -16,6 +17,10 @@ class CarPlacementV2 : public Engine::Component {
  public:
   Engine::Ref<Engine::Transform> Parent;  ///< what an installed part is attached to
   std::string ID;                         ///< stored in the installed part's AttachedID
+  // The condition a part installed here provides, in place of the part's own:
+  // every wheel fits every wheel slot, so the slot knows which wheel it is.
+  bool IsCondition = false;
+  CarCondition Condition = CarCondition::Engine;
 
   Engine::BoxCollider* Collider() const { return _collider.Get(); }
   CarPartBase* ContainedData() const { return _containedData.Get(); }

@@ -149,12 +149,15 @@ TEST(AppStart, WithoutDisplayRefusesUnlessOffscreenIsAsked) {
 
 TEST(AppSummary, HeadlessDriveEndsWithTheSummaryLine) {
   TempDir dir("drive");
-  // Seated and started after the first frame; full throttle once the engine runs.
+  // The car built from its loose parts and fuelled, seated and started after the
+  // first frame; full throttle once the engine runs.
   std::ofstream(dir / "drive.txt") << "30 key W down\n";
   const int frames = 400;
-  const AppRun run = RunIn(dir.path, Quote(RW_APP_BINARY) + " --headless --frames " + std::to_string(frames) +
-                                         " --dt 0.0166667 --console seat --console ignition --input-script " +
-                                         Quote(dir / "drive.txt") + " --data-dir " + Quote(dir / "data"));
+  const AppRun run =
+      RunIn(dir.path, Quote(RW_APP_BINARY) + " --headless --frames " + std::to_string(frames) +
+                          " --dt 0.0166667 --console assemble --console refuel --console seat --console ignition "
+                          "--input-script " +
+                          Quote(dir / "drive.txt") + " --data-dir " + Quote(dir / "data"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto s = Summary(run.output);
   ASSERT_FALSE(s.empty()) << run.output;

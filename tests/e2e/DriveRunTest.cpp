@@ -1,7 +1,7 @@
-// One scripted session on the game scene: walk to the car with keys and mouse,
-// sit down, start the engine, drive 2 km east down the streamed road, stop,
-// get out and walk. Every frame checks the streamed row; the end checks the
-// group cells, the motorcycles, the distance and the fuel burnt.
+// One scripted session on the game scene: the starting car built from its
+// loose parts, walk to it with keys and mouse, sit down, start the engine, drive 2 km east down the streamed road,
+// stop, get out and walk. Every frame checks the streamed row; the end checks the group cells, the motorcycles, the
+// distance and the fuel burnt.
 
 #include <map>
 #include <set>
@@ -48,7 +48,7 @@ class DriveRun : public ::testing::Test {
     game.Load(1);
     spawner = SegmentSpawner::Instance();
     player = FPSController::Instance();
-    car = GameRun::StarterCar();
+    car = game.BuildStarterCar();
     ASSERT_TRUE(spawner && player && car);
     segments = spawner->_sParent.Get();
     ASSERT_NE(segments, nullptr);

@@ -102,7 +102,7 @@ TEST(FarCars, AskingForAParkedCarByIdMakesItAgainOnce) {
 
 TEST(FarCars, ACarWhoseInstalledPartsAreNotItsTemplatesIsFrozenButKept) {
   FarCarsRig rig;
-  CarControllerV2* car = GameRun::StarterCar();  // its wheels are installed by the scene, not the template
+  CarControllerV2* car = rig.BuildStarterCar();  // its parts are installed, the template has none
   ASSERT_NE(car, nullptr);
   rig.MovePlayerTo(car->GetTransform()->Position().x + 600);
   EXPECT_EQ(GameRun::StarterCar(), car);

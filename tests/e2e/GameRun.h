@@ -10,6 +10,7 @@
 #include "engine/devtools/DevConsole.h"
 #include "engine/input/InputSystem.h"
 #include "game/boot/GameBoot.h"
+#include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
 
@@ -63,6 +64,19 @@ struct GameRun {
       if (car->UniqueId() == "starter_car") return car;
     return nullptr;
   }
+  // The starting car stands stripped: its seven loose parts go on its slots
+  // (the parts' own Place, as the player's F does), the tank gets the fuel
+  // runs used to start with, and the car settles on its wheels.
+  CarControllerV2* BuildStarterCar(float fuel = 30) {
+    CarControllerV2* car = StarterCar();
+    EXPECT_NE(car, nullptr);
+    if (!car) return nullptr;
+    EXPECT_EQ(GameBoot::AssembleCar(car), kStarterCarParts);
+    if (CarConditionsV2* c = car->Conditions()) c->Fuel = fuel;
+    Frames(60);
+    return car;
+  }
+  static constexpr int kStarterCarParts = 7;  ///< four wheels, two doors, the engine
 };
 
 // A float field of a component read through its declared field list (content values).

@@ -81,7 +81,7 @@ TEST(LootRun, LootLiesOnItsSegmentsAndGoesWithThemWhileDrivingOn) {
   }
 
   // Drive east past the gas station (x = 500) and the village (x = 1,000).
-  CarControllerV2* car = GameRun::StarterCar();
+  CarControllerV2* car = game.BuildStarterCar();
   ASSERT_NE(car, nullptr);
   ASSERT_TRUE(game.Console().Execute("seat"));
   ASSERT_TRUE(game.Console().Execute("ignition"));
@@ -106,6 +106,8 @@ TEST(LootRun, LootLiesOnItsSegmentsAndGoesWithThemWhileDrivingOn) {
     for (RObject* r : FindObjectsOfType<RObject>()) {
       const GameObject* o = r->GetGameObject();
       if (sceneOwn.count(o)) continue;
+      // Placed by hand in a segment template: it is the segment's own child and goes with it.
+      if (o->GetTransform()->Parent() && o->GetComponentInParent<Segment>(true)) continue;
       ++live;
       templatesSeen.insert(o->Name());
       ASSERT_TRUE(owned.count(o)) << PathOf(o) << " outlived its segment (frame " << frame << ")";

@@ -16,6 +16,7 @@
 #include "game/input/InputDetect.h"
 #include "game/input/InputManager.h"
 #include "game/input/PlayerInput.h"
+#include "game/items/FuelContainer.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/platform/AnalyticsIntegration.h"
 #include "game/platform/DunePluginAndroid.h"
@@ -23,6 +24,9 @@
 #include "game/player/FPSController.h"
 #include "game/session/SaveManager.h"
 #include "game/vehicle/CarInteractable.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/vehicle/CarPartPlacement.h"
+#include "game/vehicle/CarPartsState.h"
 #include "game/vehicle/CarStartInteraction.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
@@ -54,12 +58,42 @@ TEST(SceneContent, MenuAndGameSceneLoadCleanAndTheGameSceneIsComplete) {
   EXPECT_NE(FPSController::Instance()->Camera(), nullptr);
   EXPECT_EQ(Camera::Main(), FPSController::Instance()->Camera());
 
+  // The starting car stands stripped, a splash of fuel in its tank; for each of
+  // its slots a loose part of that name lies a few metres away, and two full
+  // canisters beside it.
   CarControllerV2* car = GameRun::StarterCar();
   ASSERT_NE(car, nullptr);
-  EXPECT_EQ(car->WheelCountPlaced(), 4);
-  EXPECT_EQ(car->AllWheels().size(), 4u);
-  EXPECT_TRUE(car->Conditions()->CanStart());
   EXPECT_EQ(car->TemplateId, "Car");
+  EXPECT_EQ(car->WheelCountPlaced(), 0);
+  EXPECT_TRUE(car->AllWheels().empty());
+  EXPECT_FALSE(car->Conditions()->HasCondition(CarCondition::Engine));
+  EXPECT_TRUE(car->Parts() && car->Parts()->Parts().empty());
+  EXPECT_GT(car->Conditions()->Fuel, 1.0f);
+  EXPECT_LT(car->Conditions()->Fuel, 10.0f);
+  const Vec3 carAt = car->GetTransform()->Position();
+  std::set<const CarPartBase*> claimed;
+  std::map<std::string, int> slots;
+  for (CarPlacementV2* slot : car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>()) {
+    ++slots[slot->GetGameObject()->Name()];
+    EXPECT_FALSE(slot->IsPlaced()) << slot->ID;
+    EXPECT_EQ(slot->GetGameObject()->Layer(), Layers::kIgnoreRaycast) << slot->ID << ": the aiming ray looks through";
+    const CarPartBase* found = nullptr;
+    for (const CarPartBase* part : FindObjectsOfType<CarPartBase>())
+      if (!claimed.count(part) && !part->IsPlaced() && part->HasBody() && part->Matches(*slot) &&
+          glm::distance(part->GetTransform()->Position(), carAt) < 12.0f)
+        found = part;
+    ASSERT_NE(found, nullptr) << "no loose part for " << slot->ID;
+    claimed.insert(found);
+    EXPECT_GT(glm::distance(found->GetTransform()->Position(), carAt), 3.0f) << slot->ID << ": lies a few metres off";
+  }
+  EXPECT_EQ(slots, (std::map<std::string, int>{{"wheel", 4}, {"doorLeft", 1}, {"doorRight", 1}, {"engine", 1}}));
+  int canisters = 0;
+  for (const FuelContainer* canister : FindObjectsOfType<FuelContainer>())
+    if (glm::distance(canister->GetTransform()->Position(), carAt) < 12.0f) {
+      ++canisters;
+      EXPECT_FLOAT_EQ(canister->Fuel, 9.0f);
+    }
+  EXPECT_EQ(canisters, 2);
   // Segment ids are saved and looked up on restore: unique across defaults and groups, and every template can be
   // picked.
   std::set<std::string> ids;
@@ -202,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, SceneManagers,
                                            LoadOrder{"MenuGameMenu", {0, 1, 0}}, LoadOrder{"GameMenuGame", {1, 0, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SceneContent, TheStartingCarSettlesOnTheRoadAndDrivesUnderThrottle) {
+TEST(SceneContent, TheStrippedCarRestsOnItsDrumsAndBuiltItSettlesOnTheRoadAndDrives) {
   GameRun game;
   game.Load(1);
   game.Frames(90);
@@ -210,6 +244,16 @@ TEST(SceneContent, TheStartingCarSettlesOnTheRoadAndDrivesUnderThrottle) {
   ASSERT_NE(car, nullptr);
   Rigidbody* body = car->Body();
   ASSERT_NE(body, nullptr);
+  // Without wheels: resting level on its brake drums above the road, not sinking, not trembling.
+  const Vec3 stripped = car->GetTransform()->Position();
+  game.Frames(60);
+  EXPECT_LT(glm::distance(car->GetTransform()->Position(), stripped), 1e-3f);
+  EXPECT_LT(glm::length(body->Velocity()), 0.01f);
+  EXPECT_GT(glm::dot(car->GetTransform()->Up(), Vec3(0, 1, 0)), 0.999f);
+  EXPECT_GT(stripped.y, 0.5f);
+
+  ASSERT_EQ(game.BuildStarterCar(), car);
+  EXPECT_GT(car->GetTransform()->Position().y, stripped.y) << "up on its wheels";
   // Parked: resting on its wheels, upright, not rolling away.
   EXPECT_LT(glm::length(body->Velocity()), 0.1f);
   EXPECT_GT(glm::dot(car->GetTransform()->Up(), Vec3(0, 1, 0)), 0.99f);

@@ -73,8 +73,8 @@ void PlayTheGameScene(GameRun& game, const std::string& when) {
   EXPECT_GT(walked, 3.0f);
   EXPECT_LT(walked, 8.0f);
 
-  // Into the starting car, engine on, a few seconds of throttle.
-  CarControllerV2* car = GameRun::StarterCar();
+  // Into the starting car, built from its parts, engine on, a few seconds of throttle.
+  CarControllerV2* car = game.BuildStarterCar();
   ASSERT_NE(car, nullptr);
   auto* seat = car->GetGameObject()->GetComponentInChildren<CarInteractable>();
   auto* key = car->GetGameObject()->GetComponentInChildren<CarStartInteraction>();

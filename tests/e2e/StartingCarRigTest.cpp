@@ -1,4 +1,4 @@
-// The starting car of the game scene, as the content files build it: which
+// The starting car of the game scene, built from its loose parts: which
 // wheels take part, what throttle does with the engine off, reverse from rest
 // and while rolling, the parking brake on a slope, and leaving the car.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ struct StarterRig : GameRun {
   StarterRig() {
     Load(1);
     Frames(90);  // the road streams in and the car settles
-    car = StarterCar();
+    car = BuildStarterCar();
   }
   // Sits in the car and, unless asked not to, turns the ignition.
   void TakeTheWheel(bool start = true) {

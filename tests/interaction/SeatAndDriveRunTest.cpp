@@ -4,6 +4,7 @@
 // drive 100 m. No console line is used.
 
 #include <functional>
+#include <memory>
 
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
@@ -13,7 +14,7 @@
 #include "game/interaction/InteractionManager.h"
 #include "game/player/FPSController.h"
 #include "game/vehicle/CarInteractable.h"
-#include "tests/e2e/GameRun.h"
+#include "tests/e2e/PlayerBot.h"
 
 namespace E2E {
 namespace {
@@ -23,68 +24,26 @@ class SeatAndDriveRun : public ::testing::Test {
   void SetUp() override {
     game.Load(1);
     player = FPSController::Instance();
-    car = GameRun::StarterCar();
+    game.Frames(60);               // the row streams in, the bodies settle
+    car = game.BuildStarterCar();  // built from its loose parts; building by hand is the e2e run's
     manager = InteractionManager::Instance();
     prompt = InteractionInfoManager::Instance();
     ASSERT_TRUE(player && car && manager && prompt && prompt->Widget() && prompt->Widget()->Label());
-    game.Frames(60);  // the row streams in, the bodies settle
+    bot = std::make_unique<PlayerBot>(PlayerBot{game, player});
   }
 
-  // The view turns by the mouse alone: each frame closes half the angle to the point.
-  void Look(const Vec3& point, bool level = false) {
-    Transform* cam = player->Camera()->GetTransform();
-    const Vec3 d = glm::inverse(player->GetTransform()->Rotation()) * (point - cam->Position());
-    const float yawError = glm::degrees(std::atan2(d.x, d.z));
-    const float pitch = level ? 0 : glm::degrees(std::atan2(-d.y, glm::length(Vec2(d.x, d.z))));
-    const float degreesPerPixel = 0.1f * 2.0f * player->Sensitivity();
-    game.Input().InjectMouseDelta(Vec2(yawError, -(pitch - player->Pitch())) * (0.3f / degreesPerPixel));
-  }
-  float AimError(const Vec3& point) const {
-    Transform* cam = player->Camera()->GetTransform();
-    return glm::degrees(
-        std::acos(Math::Clamp(glm::dot(cam->Forward(), glm::normalize(point - cam->Position())), -1, 1)));
-  }
-  // Turns until the view rests on the point (the look reaches the camera a
-  // frame or two late); the point is asked again every frame, as it may ride
-  // with the car.
-  void AimAt(const std::function<Vec3()>& point) {
-    int still = 0;
-    for (int i = 0; i < 300 && still < 5; ++i) {
-      if (AimError(point()) > 0.3f) {
-        Look(point());
-        still = 0;
-      } else {
-        ++still;
-      }
-      game.Frames(1);
-    }
-    game.Frames(10);  // steady: the prompt fades in
-  }
-  void AimAt(const Vec3& point) {
-    AimAt([point] { return point; });
-  }
+  // The view turns and the player walks by mouse and keys alone (tests/e2e/PlayerBot.h).
+  void AimAt(const std::function<Vec3()>& point) { bot->AimAt(point); }
+  void AimAt(const Vec3& point) { bot->AimAt(point); }
   void AimAtTrigger(const char* path) {
     AimAt([this, path] { return TriggerOf(path); });
   }
   // Walks to a point beside the car, given in the car's own space.
   void WalkTo(const Vec3& local) {
-    for (int i = 0; i < 60 * 20; ++i) {
-      const Vec3 goal = car->GetTransform()->TransformPoint(local);
-      const Vec3 at = player->GetTransform()->Position();
-      if (glm::length(Vec2(goal.x - at.x, goal.z - at.z)) < 0.35f) break;
-      Look(goal, true);
-      game.Key(KeyCode::W, AimError(Vec3(goal.x, player->Camera()->GetTransform()->Position().y, goal.z)) < 20);
-      game.Frames(1);
-    }
-    game.Key(KeyCode::W, false);
-    game.Frames(30);
+    bot->WalkTo([this, local] { return car->GetTransform()->TransformPoint(local); });
+    game.Frames(10);
   }
-  void PressF() {
-    game.Key(KeyCode::F, true);
-    game.Frames(1);
-    game.Key(KeyCode::F, false);
-    game.Frames(5);
-  }
+  void PressF() { bot->PressF(); }
   Vec3 PartOfCar(const char* path) const {
     Transform* t = car->GetTransform()->Find(path);
     EXPECT_NE(t, nullptr) << path;
@@ -100,6 +59,7 @@ class SeatAndDriveRun : public ::testing::Test {
   std::string Prompt() const { return prompt->Widget()->Label()->GetText(); }
 
   GameRun game;
+  std::unique_ptr<PlayerBot> bot;
   FPSController* player = nullptr;
   CarControllerV2* car = nullptr;
   InteractionManager* manager = nullptr;

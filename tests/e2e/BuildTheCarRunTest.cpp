@@ -1,0 +1,439 @@
+// The real game scene, headless, keys and mouse only: the player builds the
+// stripped starting car by hand. He walks to each loose part, reads its prompt,
+// takes it with F, carries it to its slot (the part takes the accept colour and
+// the prompt offers to install it) and installs it with F: the engine, the
+// doors and the four wheels. One wheel is first dropped beside the car, one is
+// taken off again and put back. Then a canister at the filler until the tank
+// holds its fuel, into the seat, the parking brake, the ignition, the brake
+// off, and 1 km down the road.
+//
+// With RW_SHOTS_DIR set (under a display, e.g. xvfb-run) it also draws a few
+// moments of the run into PNG files there, for a person to look at.
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "app/ShowcaseUi.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "game/input/PlayerInput.h"
+#include "game/interaction/CarPartHandler.h"
+#include "game/interaction/InteractionInfoManager.h"
+#include "game/interaction/InteractionManager.h"
+#include "game/items/FuelContainer.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/vehicle/CarPartPlacement.h"
+#include "game/vehicle/CarPartsState.h"
+#include "tests/e2e/PlayerBot.h"
+
+namespace E2E {
+namespace {
+
+std::string Text(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
+
+constexpr float kHoldDistance = 3;  // the carry handlers hold 3 m ahead of the eye
+constexpr float kCarryPitch = -15;  // looking up while carrying keeps the part above the car
+
+// A window to draw the run into, only when RW_SHOTS_DIR names a folder; it
+// outlives the runtime, so GL objects go while its context lives.
+struct ShotWindow {
+  std::string dir;
+  std::unique_ptr<Window> window;
+  ShotWindow() {
+    const char* d = std::getenv("RW_SHOTS_DIR");
+    if (!d || !*d) return;
+    dir = d;
+    window = std::make_unique<Window>();
+    WindowOptions o;
+    o.vsync = false;
+    if (!window->Open(o)) window.reset();
+  }
+};
+
+class BuildTheCarRun : public ::testing::Test {
+ protected:
+  // Draws this frame into <RW_SHOTS_DIR>/<name>.png; nothing without the variable.
+  // From the first shot on every frame is drawn (detached and attached again,
+  // the renderer lost its meshes).
+  void Shot(const std::string& name) {
+    if (!shots.window) return;
+    auto& renderer = game.runtime.Service<Renderer>();
+    if (!renderer.IsAttached()) {
+      ASSERT_TRUE(renderer.Attach(shots.window.get()));
+      App::ConnectUiToRenderer(renderer);
+    }
+    game.Frames(1);
+    const std::string path = shots.dir + "/" + name + ".png";
+    EXPECT_TRUE(WritePng(path, shots.window->Width(), shots.window->Height(), shots.window->ReadPixels())) << path;
+    shots.window->SwapBuffers();
+  }
+
+  void SetUp() override {
+    game.Load(1);
+    game.Frames(60);  // the row streams in, the bodies settle
+    player = FPSController::Instance();
+    car = GameRun::StarterCar();
+    manager = InteractionManager::Instance();
+    prompt = InteractionInfoManager::Instance();
+    handler = CarPartHandler::Instance();
+    ASSERT_TRUE(player && car && manager && prompt && handler && prompt->Widget() && prompt->Widget()->Label());
+    bot = std::make_unique<PlayerBot>(PlayerBot{game, player});
+  }
+
+  Vec3 CarPoint(const Vec3& local) const { return car->GetTransform()->TransformPoint(local); }
+  Vec3 CarLocal(const Vec3& world) const { return car->GetTransform()->InverseTransformPoint(world); }
+  CarPlacementV2* Slot(const std::string& id) const {
+    for (CarPlacementV2* s : car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>(true))
+      if (s->ID == id) return s;
+    ADD_FAILURE() << "no slot " << id;
+    return nullptr;
+  }
+  static Vec3 BoxCentre(Component* on) {
+    auto* box = on->GetGameObject()->GetComponent<BoxCollider>();
+    return box ? on->GetTransform()->TransformPoint(box->Center()) : on->GetTransform()->Position();
+  }
+  // The loose part of this name lying nearest the car.
+  CarPartBase* LoosePart(const std::string& name) const {
+    CarPartBase* best = nullptr;
+    for (CarPartBase* p : FindObjectsOfType<CarPartBase>())
+      if (!p->IsPlaced() && p->GetGameObject()->Name() == name &&
+          (!best || glm::distance(p->GetTransform()->Position(), car->GetTransform()->Position()) <
+                        glm::distance(best->GetTransform()->Position(), car->GetTransform()->Position())))
+        best = p;
+    return best;
+  }
+  std::string Prompt() const { return prompt->Widget()->Label()->GetText(); }
+  Color FirstColour(CarPartBase* part) const {
+    auto* r = part->GetGameObject()->GetComponentInChildren<MeshRenderer>(true);
+    return r && !r->Materials().empty() ? r->Materials()[0].color : Color{};
+  }
+
+  // Where the eye is 3 m from the point, on the side the outward direction
+  // (in the car's space) points to.
+  Vec3 StandingPoint(const Vec3& point, const Vec3& outwardLocal) const {
+    const float rise = bot->Eye()->Position().y - point.y;
+    const float reach = std::sqrt(std::max(kHoldDistance * kHoldDistance - rise * rise, 1.0f));
+    Vec3 out = car->GetTransform()->TransformDirection(outwardLocal);
+    out.y = 0;
+    return point + glm::normalize(out) * reach;
+  }
+  // Round the car by the corners of a box around it (car space), to the goal's side.
+  void WalkRound(const Vec3& goalLocal, float pitch) {
+    const Vec3 at = CarLocal(player->GetTransform()->Position());
+    const float side = goalLocal.x < 0 ? -1.0f : 1.0f;
+    if ((at.x < 0) == (side < 0)) return;  // already on that side
+    const float end = goalLocal.z + at.z > 0 ? 5.5f : -5.5f;
+    for (Vec3 corner : {Vec3(at.x > 0 ? 4.0f : -4.0f, 0, end), Vec3(side * 4.0f, 0, end)})
+      ASSERT_TRUE(bot->WalkTo([this, corner] { return CarPoint(corner); }, pitch)) << "corner " << corner.x;
+  }
+
+  // Walks up to a loose part, aims at it and reads its prompt, takes it with F.
+  void TakeUp(CarPartBase* part, const std::string& label) {
+    ASSERT_NE(part, nullptr);
+    const Vec3 lying = BoxCentre(part);
+    // Between the part and the car, a couple of metres off.
+    Vec3 towardCar = car->GetTransform()->Position() - lying;
+    towardCar.y = 0;
+    const Vec3 stand = lying + glm::normalize(towardCar) * 2.3f;
+    WalkRound(CarLocal(stand), 0);
+    ASSERT_TRUE(bot->WalkTo(stand));
+    bot->AimAt([this, part] { return BoxCentre(part); });
+    ASSERT_TRUE(manager->IsFoundAny()) << label;
+    EXPECT_EQ(Prompt(), "<br>" + label + "<br> Pick up: F");  // joined onto the empty prompt
+    EXPECT_TRUE(prompt->ProcessedActiveState());
+    bot->PressF();
+    ASSERT_EQ(handler->Current(), part) << label << " is carried";
+    Lift();
+  }
+
+  // Looks up where he faces, so the carried thing rises clear of what is around.
+  void Lift() {
+    bot->TurnTo([this] { return bot->Eye()->Position() + bot->Eye()->Forward() * 10.0f; }, kCarryPitch);
+  }
+  // Carries what he holds to a point (with its outward side in the car's
+  // space): lowers it a metre outside the point, then steps in, eyes on the
+  // point, so it never comes down on the bodywork.
+  void Bring(const std::function<Vec3()>& point, const Vec3& outwardLocal) {
+    auto outward = [this, outwardLocal] {
+      Vec3 o = car->GetTransform()->TransformDirection(outwardLocal);
+      o.y = 0;
+      return glm::normalize(o);
+    };
+    auto outside = [point, outward] { return point() + outward() * 1.2f; };
+    auto standOutside = [this, outside, outwardLocal] { return StandingPoint(outside(), outwardLocal); };
+    auto stand = [this, point, outwardLocal] { return StandingPoint(point(), outwardLocal); };
+    WalkRound(CarLocal(standOutside()), kCarryPitch);
+    ASSERT_TRUE(bot->WalkTo(standOutside, kCarryPitch));
+    bot->TurnTo(outside, kCarryPitch);
+    bot->AimAt(outside, 30);
+    // Step in until the point is within the hold's reach: W, and S when the step carried him past it.
+    Vec3 last = player->GetTransform()->Position();
+    for (int i = 0, settled = 0; i < 60 * 6 && settled < 10; ++i) {
+      const Vec3 goal = stand(), p = point(), at = player->GetTransform()->Position();
+      const float remaining = glm::length(Vec2(p.x - at.x, p.z - at.z)) - glm::length(Vec2(p.x - goal.x, p.z - goal.z));
+      const float speed = glm::length(Vec2(at.x - last.x, at.z - last.z)) / kDt;
+      last = at;
+      game.Key(KeyCode::W, remaining > 0.15f + 0.25f * speed);
+      game.Key(KeyCode::S, remaining < -0.15f);
+      settled = std::fabs(remaining) < 0.15f && speed < 0.2f ? settled + 1 : 0;
+      bot->Look(p);
+      game.Frames(1);
+    }
+    game.Key(KeyCode::S, false);
+    game.Key(KeyCode::W, false);
+    bot->AimAt(point, 20);
+  }
+  void Bring(CarPartBase* part, CarPlacementV2* slot, const Vec3& outwardLocal) {
+    Bring([slot] { return BoxCentre(slot); }, outwardLocal);
+    for (int i = 0; i < 120 && part->Target() != slot; ++i) game.Frames(1);
+    game.Frames(10);
+  }
+
+  // The whole hand work for one part: take it, bring it, see it tinted and offered, install it.
+  void Install(const std::string& name, const std::string& label, const std::string& slotId, const Vec3& outwardLocal) {
+    CarPartBase* part = LoosePart(name);
+    ASSERT_NE(part, nullptr) << name;
+    CarPlacementV2* slot = Slot(slotId);
+    ASSERT_NE(slot, nullptr);
+    const Color authored = FirstColour(part);
+    const size_t before = car->Parts()->Parts().size();
+    ASSERT_NO_FATAL_FAILURE(TakeUp(part, label));
+    ASSERT_NO_FATAL_FAILURE(Bring(part, slot, outwardLocal));
+    ASSERT_EQ(part->Target(), slot) << label << " did not reach " << slotId << ": at "
+                                    << Text(CarLocal(BoxCentre(part))) << ", its slot at "
+                                    << Text(CarLocal(BoxCentre(slot)));
+    EXPECT_EQ(FirstColour(part), handler->AcceptColor()) << label << " takes the accept colour";
+    EXPECT_EQ(Prompt(), "<br>" + label + "<br> Install: F");
+    if (slotId == "wheel_rr") Shot("carry_wheel_accept");
+    bot->PressF();
+    ASSERT_TRUE(part->IsPlaced()) << label;
+    EXPECT_EQ(part->PlacedTo(), slot);
+    EXPECT_EQ(part->AttachedID, slotId);
+    EXPECT_EQ(handler->Current(), nullptr);
+    EXPECT_EQ(FirstColour(part), authored) << label << " shows its own colours again";
+    EXPECT_EQ(car->Parts()->Parts().size(), before + 1);
+    if (slot->IsCondition) {
+      EXPECT_TRUE(car->Conditions()->HasCondition(slot->Condition)) << slotId;
+      EXPECT_EQ(car->Conditions()->TryGetPart(slot->Condition), part) << slotId;
+    }
+    game.Frames(30);
+    Physics::SyncTransforms();
+    EXPECT_EQ(part->GetComponent<Rigidbody>(), nullptr) << label << " rides in the car's body";
+  }
+
+  bool Has(CarCondition c) const { return car->Conditions()->HasCondition(c); }
+  int EnabledWheels() const {
+    int n = 0;
+    for (auto* list : {&car->Wheels().FrontWheels, &car->Wheels().RearWheels})
+      for (auto& w : *list) n += w->Enabled() ? 1 : 0;
+    return n;
+  }
+
+  ShotWindow shots;  // before the runtime
+  GameRun game;
+  std::unique_ptr<PlayerBot> bot;
+  FPSController* player = nullptr;
+  CarControllerV2* car = nullptr;
+  InteractionManager* manager = nullptr;
+  InteractionInfoManager* prompt = nullptr;
+  CarPartHandler* handler = nullptr;
+};
+
+const Vec3 kLeft(-1, 0, 0), kRight(1, 0, 0), kAhead(0, 0, 1);
+
+TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
+  ASSERT_TRUE(car->Parts() && car->Parts()->Parts().empty());
+  ASSERT_FALSE(car->Conditions()->CanStart());
+  const float fuelAtStart = car->Conditions()->Fuel;
+
+  // The engine first: it sits on the front of the bonnet.
+  ASSERT_NO_FATAL_FAILURE(Install("engine", "Engine", "engine", kAhead));
+  EXPECT_TRUE(Has(CarCondition::Engine));
+  EXPECT_EQ(car->WheelCountPlaced(), 0);
+
+  // A wheel let go beside the car, away from its slot, stays a loose body and falls to the ground.
+  {
+    CarPartBase* wheel = LoosePart("wheel");
+    ASSERT_NO_FATAL_FAILURE(TakeUp(wheel, "Wheel"));
+    ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(4.0f, 0, 3.0f)); }, kCarryPitch));
+    bot->TurnTo([this] { return CarPoint(Vec3(4.0f, 0, 9.0f)); }, 0);  // along the car, clear of it
+    game.Frames(30);
+    EXPECT_EQ(wheel->Target(), nullptr);
+    bot->PressF();
+    EXPECT_EQ(handler->Current(), nullptr);
+    game.Frames(120);
+    EXPECT_FALSE(wheel->IsPlaced());
+    ASSERT_TRUE(wheel->HasBody());
+    EXPECT_FALSE(wheel->GetBody()->IsKinematic());
+    EXPECT_LT(glm::length(wheel->GetBody()->Velocity()), 0.1f) << "at rest";
+    EXPECT_LT(wheel->GetTransform()->Position().y, 0.5f) << "on the ground";
+    EXPECT_EQ(car->WheelCountPlaced(), 0);
+    EXPECT_EQ(car->Parts()->Parts().size(), 1u);
+  }
+
+  // The right side: front and rear wheel make the side, then the door.
+  ASSERT_NO_FATAL_FAILURE(Install("wheel", "Wheel", "wheel_fr", kRight));
+  EXPECT_TRUE(Has(CarCondition::WheelFrontRight));
+  EXPECT_EQ(EnabledWheels(), 0) << "one wheel does not make a side";
+  ASSERT_NO_FATAL_FAILURE(Install("wheel", "Wheel", "wheel_rr", kRight));
+  EXPECT_TRUE(Has(CarCondition::WheelBackRight));
+  EXPECT_EQ(EnabledWheels(), 2);
+  ASSERT_NO_FATAL_FAILURE(Install("doorRight", "Right door", "door_right", kRight));
+  if (shots.window) {  // the half-built car from its front left corner, where the wheels are missing
+    ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(4.5f, 0, 5.5f)); }));
+    ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(-4.0f, 0, 5.5f)); }));
+    bot->AimAt(car->GetTransform()->Position());
+    Shot("car_half_built");
+  }
+
+  // The left side, round the back of the car.
+  ASSERT_NO_FATAL_FAILURE(Install("wheel", "Wheel", "wheel_rl", kLeft));
+  EXPECT_TRUE(Has(CarCondition::WheelBackLeft));
+  ASSERT_NO_FATAL_FAILURE(Install("wheel", "Wheel", "wheel_fl", kLeft));
+  EXPECT_TRUE(Has(CarCondition::WheelFrontLeft));
+  EXPECT_EQ(EnabledWheels(), 4);
+  ASSERT_NO_FATAL_FAILURE(Install("doorLeft", "Left door", "door_left", kLeft));
+  EXPECT_EQ(car->Parts()->Parts().size(), 7u);
+  EXPECT_EQ(car->WheelCountPlaced(), 4);
+  EXPECT_EQ(car->AllWheels().size(), 4u);
+  EXPECT_TRUE(car->Conditions()->CanStart());
+  game.Frames(60);
+  for (auto& w : car->AllWheels()) EXPECT_TRUE(w->IsGrounded()) << "up on its wheels";
+
+  // Taking the front left wheel off again: its condition goes and the left side stops; put back, it drives again.
+  {
+    CarPlacementV2* slot = Slot("wheel_fl");
+    CarPartBase* wheel = slot->ContainedData();
+    ASSERT_NE(wheel, nullptr);
+    auto centre = [wheel] { return BoxCentre(wheel); };
+    ASSERT_TRUE(bot->WalkTo([this, centre] { return StandingPoint(centre(), kLeft); }));
+    bot->AimAt(centre);
+    EXPECT_EQ(Prompt(), "<br>Wheel<br> Pick up: F");
+    bot->PressF();
+    ASSERT_EQ(handler->Current(), wheel);
+    EXPECT_FALSE(wheel->IsPlaced());
+    EXPECT_FALSE(Has(CarCondition::WheelFrontLeft));
+    EXPECT_EQ(car->Conditions()->TryGetPart(CarCondition::WheelFrontLeft), nullptr);
+    EXPECT_EQ(car->Parts()->Parts().size(), 6u);
+    EXPECT_EQ(EnabledWheels(), 2) << "the left side is incomplete";
+    game.Frames(20);
+    EXPECT_EQ(wheel->Target(), slot) << "still in its slot's trigger";
+    EXPECT_EQ(Prompt(), "<br>Wheel<br> Install: F");
+    bot->PressF();
+    ASSERT_TRUE(wheel->IsPlaced());
+    EXPECT_TRUE(Has(CarCondition::WheelFrontLeft));
+    EXPECT_EQ(EnabledWheels(), 4);
+  }
+
+  // Fuel: a canister carried to the filler on the left rear flank pours all it holds.
+  {
+    FuelContainer* canister = nullptr;
+    for (FuelContainer* c : FindObjectsOfType<FuelContainer>())
+      if (!canister || glm::distance(c->GetTransform()->Position(), car->GetTransform()->Position()) <
+                           glm::distance(canister->GetTransform()->Position(), car->GetTransform()->Position()))
+        canister = c;
+    ASSERT_NE(canister, nullptr);
+    const float inCanister = canister->Fuel;
+    const float tankBefore = car->Conditions()->Fuel;
+    const Vec3 lying = BoxCentre(canister);
+    Vec3 towardCar = car->GetTransform()->Position() - lying;
+    towardCar.y = 0;
+    const Vec3 stand = lying + glm::normalize(towardCar) * 2.3f;
+    WalkRound(CarLocal(stand), 0);
+    ASSERT_TRUE(bot->WalkTo(stand));
+    bot->AimAt([canister] { return BoxCentre(canister); });
+    EXPECT_EQ(Prompt(), "<br>Fuel canister<br> Pick up: F");
+    Shot("canister_prompt");
+    bot->PressF();
+    ASSERT_TRUE(manager->IsHandling());
+    Transform* filler = car->GetTransform()->Find("FuelInput");
+    ASSERT_NE(filler, nullptr);
+    // Held just outside the middle of the filler box, against the flank.
+    auto inlet = [this, filler] {
+      return BoxCentre(filler->GetGameObject()->GetComponent<BoxCollider>()) +
+             car->GetTransform()->TransformDirection(kLeft) * 0.1f;
+    };
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(Bring(inlet, kLeft));
+    for (int i = 0; i < 60 && canister->Target() != car; ++i) game.Frames(1);
+    ASSERT_EQ(canister->Target(), car) << "the canister touches the filler: at " << Text(CarLocal(BoxCentre(canister)))
+                                       << ", the filler at "
+                                       << Text(CarLocal(
+                                              BoxCentre(filler->GetGameObject()->GetComponent<BoxCollider>())));
+    Transform* label = canister->GetTransform()->Find("Info");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->GetGameObject()->ActiveSelf());
+    game.Frames(40);
+    Shot("canister_at_filler");
+    for (int i = 0; i < 60 * 8 && canister->Fuel >= 0.05f; ++i) game.Frames(1);
+    EXPECT_LT(canister->Fuel, 0.05f);
+    EXPECT_NEAR(car->Conditions()->Fuel, tankBefore + inCanister, 0.06f) << "the canister's fuel is in the tank";
+    bot->TurnTo([this] { return CarPoint(Vec3(-4, 0, 6)); }, 0);
+    bot->PressF();
+    EXPECT_FALSE(manager->IsHandling());
+  }
+  EXPECT_GT(car->Conditions()->Fuel, fuelAtStart + 8.5f);
+
+  // Into the driver's seat through the open window of the driver's door.
+  auto trigger = [this](const char* path) {
+    Transform* t = car->GetTransform()->Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t ? BoxCentre(t->GetGameObject()->GetComponent<BoxCollider>()) : Vec3(0);
+  };
+  ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(-1.9f, 0, -0.3f)); }));
+  bot->AimAt([&] { return trigger("Interior/DriverSeat/SeatTrigger"); });
+  EXPECT_EQ(Prompt(), "<br>Interact<br>Get in");
+  bot->PressF();
+  ASSERT_TRUE(player->IsInCar);
+  ASSERT_EQ(PlayerInput::Instance()->CurrentCar(), car);
+
+  // Parking brake on, ignition, brake off: each clicked through the interaction manager.
+  bot->AimAt([&] { return trigger("Interior/ParkingBrake"); });
+  EXPECT_EQ(Prompt(), "<br>Interact<br>Parking brake");
+  bot->PressF();
+  ASSERT_TRUE(car->Conditions()->IsBrake());
+  bot->AimAt([&] { return trigger("Interior/Ignition"); });
+  EXPECT_EQ(Prompt(), "<br>Interact<br>Start the engine");
+  bot->PressF();
+  ASSERT_TRUE(car->Conditions()->IsStarted());
+  EXPECT_TRUE(game.log.Contains("[CarConditionsV2] Engine started starter_car"));
+  bot->AimAt([&] { return trigger("Interior/ParkingBrake"); });
+  bot->PressF();
+  ASSERT_FALSE(car->Conditions()->IsBrake()) << "released";
+
+  // A kilometre down the road, throttle held, the lane kept by short taps of A and D.
+  bot->AimAt(CarPoint(Vec3(0, 0.5f, 30)));
+  const Vec3 start = car->GetTransform()->Position();
+  const float lane = start.z;
+  const float fuelAtDrive = car->Conditions()->Fuel;
+  game.Key(KeyCode::W, true);
+  int frames = 0;
+  for (; car->GetTransform()->Position().x - start.x < 1000 && frames < 60 * 90; ++frames) {
+    // Where the car will be 20 m on, against the lane (+z is left of it): tap the other way.
+    const float ahead = car->GetTransform()->Position().z - lane + 20.0f * car->GetTransform()->Forward().z;
+    const bool tap = frames % 8 == 0;
+    game.Key(KeyCode::D, tap && ahead > 0.4f);
+    game.Key(KeyCode::A, tap && ahead < -0.4f);
+    game.Frames(1);
+  }
+  game.Key(KeyCode::W, false);
+  game.Key(KeyCode::A, false);
+  game.Key(KeyCode::D, false);
+  EXPECT_GE(car->GetTransform()->Position().x - start.x, 1000.0f) << "ran dry or stalled after " << frames;
+  EXPECT_NEAR(car->GetTransform()->Position().z, lane, 2.5f) << "left the road";
+  EXPECT_GT(glm::dot(car->GetTransform()->Up(), Vec3(0, 1, 0)), 0.95f);
+  EXPECT_LT(car->Conditions()->Fuel, fuelAtDrive - 5.0f) << "driving burns fuel";
+  EXPECT_GT(car->Conditions()->Fuel, 0.1f);
+  EXPECT_EQ(car->Parts()->Parts().size(), 7u);
+  EXPECT_EQ(car->WheelCountPlaced(), 4);
+  EXPECT_TRUE(Has(CarCondition::Engine));
+  EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
+}
+
+}  // namespace
+}  // namespace E2E
