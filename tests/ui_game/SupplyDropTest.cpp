@@ -1,12 +1,20 @@
 // The supply button on the real game scene: where a drop appears and how it
 // falls, the rewarded advertisement's outcomes, the button following the
 // advertisement's readiness, collections with nothing to draw, and a handler
-// still waiting when its button or its scene goes away.
+// still waiting when its button or its scene goes away; and the real game
+// under a virtual display, with the button up and then a drop falling.
+
+#include <stb_image.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -293,6 +301,100 @@ TEST(SupplyDrop, AWaitingHandlerLeavesWithItsButton) {
   EXPECT_EQ(SupplyRun::NewLoot(fresh).size(), 1u);
   EXPECT_FALSE(run.supply->IsSubscribed());
   EXPECT_EQ(run.game.Errors(), 0) << run.game.Problems();
+}
+
+// The built game under a virtual display, twice from the same start: at frame
+// 330 the button is up (the check after 5 s found the advertisement); in the
+// other run a finger taps it at frame 320, the advertisement runs 5 s, and at
+// frame 640 the drop falls ahead of the camera while the button is gone.
+struct Shot {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+};
+
+class SupplyScreenshot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return;
+    const auto dir = std::filesystem::temp_directory_path() / ("rw-supplyshot-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tap = (dir / "tap.txt").string();
+    // The button's centre: 18 px in from the top right, 270 by 84 (y up from the bottom).
+    std::ofstream(tap) << "320 touch 0 began 1127 660\n322 touch 0 ended 1127 660\n";
+    auto run = [&](const char* name, int frames, bool tapping) {
+      const std::string sub = (dir / name).string();
+      // The display stack's allocations cannot be traced back, so the child skips the leak check.
+      return std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") + RW_APP_BINARY +
+             "' --screenshot '" + sub + ".png' --frames " + std::to_string(frames) +
+             (tapping ? " --input-script '" + tap + "'" : std::string()) + " --data-dir '" + sub + "' > '" + sub +
+             ".log' 2>&1";
+    };
+    // Both at once, each a minute of a sanitised game; the shell reports either failing.
+    const std::string cmd =
+        "(" + run("hud", 330, false) + ") & " + run("drop", 640, true) + "; a=$?; wait $!; test $a -eq 0 -a $? -eq 0";
+    exitCode_ = std::system(cmd.c_str());
+    Load((dir / "hud.png").string(), hud_);
+    Load((dir / "drop.png").string(), drop_);
+    if (exitCode_ != 0)
+      std::system(("cat '" + (dir / "hud.log").string() + "' '" + (dir / "drop.log").string() + "'").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ran_ = true;
+  }
+  static void Load(const std::string& png, Shot& shot) {
+    int n = 0;
+    if (uint8_t* data = stbi_load(png.c_str(), &shot.w, &shot.h, &n, 4)) {
+      shot.px.assign(data, data + static_cast<size_t>(shot.w) * static_cast<size_t>(shot.h) * 4);
+      stbi_image_free(data);
+    }
+  }
+  void SetUp() override {
+    if (!ran_) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(exitCode_, 0);
+    for (const Shot* s : {&hud_, &drop_}) {
+      ASSERT_EQ(s->w, 1280);
+      ASSERT_EQ(s->h, 720);
+    }
+  }
+  static const uint8_t* At(const Shot& s, int x, int y) {
+    return &s.px[(static_cast<size_t>(y) * static_cast<size_t>(s.w) + static_cast<size_t>(x)) * 4];
+  }
+  // Pixels of the button's amber in a region (y down from the top).
+  static int Amber(const Shot& s, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = At(s, x, y);
+        count += (p[0] >= 190 && p[1] >= 100 && p[1] <= 160 && p[2] <= 70) ? 1 : 0;
+      }
+    return count;
+  }
+  // Pixels of a region that differ clearly between the two shots.
+  static int Changed(int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* a = At(hud_, x, y);
+        const uint8_t* b = At(drop_, x, y);
+        count += (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90) ? 1 : 0;
+      }
+    return count;
+  }
+  static inline Shot hud_, drop_;
+  static inline int exitCode_ = -1;
+  static inline bool ran_ = false;
+};
+
+TEST_F(SupplyScreenshot, ShowsTheButtonThenTheDropFallingAhead) {
+  // The button in the top right corner, and nothing of its colour elsewhere up there.
+  EXPECT_GT(Amber(hud_, 992, 18, 1262, 102), 10000) << "no supply button";
+  EXPECT_LT(Amber(hud_, 400, 0, 900, 140), 100);
+  // Used up with the advertisement: gone.
+  EXPECT_LT(Amber(drop_, 992, 18, 1262, 102), 100) << "the button stayed after the advertisement";
+  // Straight ahead and above the view's centre, the falling drop.
+  EXPECT_GT(Changed(560, 120, 720, 300), 150) << "no drop ahead";
+  // The ground far to the left is the same in both.
+  EXPECT_LT(Changed(0, 560, 200, 660), 50);
 }
 
 }  // namespace
