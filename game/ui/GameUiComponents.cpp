@@ -17,6 +17,7 @@
 #include "game/ui/LinkOpener.h"
 #include "game/ui/MenuUI.h"
 #include "game/ui/PauseUI.h"
+#include "game/ui/RewardItem.h"
 #include "game/ui/UICounter.h"
 #include "game/ui/UIStatePanelsDisplay.h"
 
@@ -97,7 +98,7 @@ void RegisterFeedCommand() {
 void RegisterGameUiComponents() {
   Engine::RegisterComponentTypes<CharacterStateUI, CarStatUI, DistanceCounter, UICounter, UIStatePanelsDisplay,
                                  FaceToCamera>();
-  Engine::RegisterComponentTypes<GameOverUI, PauseUI, MenuUI, LinkOpener, AdCountdownUI>();
+  Engine::RegisterComponentTypes<GameOverUI, PauseUI, MenuUI, LinkOpener, AdCountdownUI, RewardItem>();
   InstallSeams();
   RegisterLanguageCommand();
   RegisterDieCommand();
