@@ -19,13 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder per test inside the test process's data folder.
-std::string Folder(const std::string& name) {
-  const fs::path dir = fs::path(Engine::Paths::DataFolder()) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
+using SaveFixtures::Folder;
 
 std::string Text(const std::string& path) { return Engine::ReadFile(path).value_or("<missing>"); }
 

@@ -1,12 +1,22 @@
 #pragma once
 // Sessions shared by the save tests.
 
+#include <filesystem>
 #include <string>
 
+#include "engine/core/Storage.h"
 #include "game/persistence/ISaveObject.h"
 #include "game/persistence/SavesYG.h"
 
 namespace SaveFixtures {
+
+// A fresh, empty folder of this name inside the test process's data folder.
+inline std::string Folder(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(Engine::Paths::DataFolder()) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
 
 inline YG::ObjectData Pose(float x, float y, float z, float qx = 0, float qy = 0, float qz = 0, float qw = 1) {
   YG::ObjectData d;

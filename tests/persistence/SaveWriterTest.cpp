@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "SaveFixtures.h"
 #include "engine/core/Log.h"
 #include "engine/core/Storage.h"
 #include "game/persistence/SaveJson.h"
@@ -14,12 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Folder(const std::string& name) {
-  const fs::path dir = fs::path(Engine::Paths::DataFolder()) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
+using SaveFixtures::Folder;
 
 YG::SavesYG Numbered(int n) {
   YG::SavesYG s;
