@@ -156,6 +156,18 @@ void SaveManager::Save() {
   layer->SaveProgress();
 }
 
+bool SaveManager::SaveOnQuit() {
+  SaveManager* manager = Instance();
+  if (!manager || !manager->_isGame) return false;
+  FPSController* player = FPSController::Instance();
+  if (player && player->IsDead()) {
+    Log::Info("[SaveManager] Not saved on quit: the player is dead; the last autosave stays");
+    return false;
+  }
+  manager->Save();
+  return true;
+}
+
 void SaveManager::Clear() {
   IPlatformLayer* layer = PlatformIntegration::Current();
   if (!layer) return;
