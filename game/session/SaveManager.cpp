@@ -284,15 +284,16 @@ void SaveManager::RestoreItems(const YG::MSession& session) {
         marks = FindObjectsOfType<RObject>();
         gathered = true;
       }
-      for (RObject* mark : marks)
-        if (mark->UniqueID() == record.UniqueID) {
-          SetPose(mark->GetTransform(), record.ObjectData);
-          break;
-        }
+      auto it = std::find_if(marks.begin(), marks.end(), [&](RObject* m) { return m->UniqueID() == record.UniqueID; });
+      if (it != marks.end()) SetPose((*it)->GetTransform(), record.ObjectData);
+      else Log::Info("[Load] Scene object " + record.UniqueID + " is gone; its saved position is skipped");
       continue;
     }
     RObject* itemTemplate = props ? props->GetItem(record.ID) : nullptr;
-    if (!itemTemplate) continue;
+    if (!itemTemplate) {
+      Log::Warning("[Load] Item template " + record.ID + " is not found; the item is not restored");
+      continue;
+    }
     GameObject* copy = Instantiate(itemTemplate->GetGameObject(), record.ObjectData.Position,
                                    UsableRotation(record.ObjectData.Rotation));
     copy->AddComponent<BodySaver>();  // no Initialize: the copy keeps its name
@@ -320,7 +321,23 @@ void SaveManager::RestoreCarParts(const YG::MSession& session) {
 void SaveManager::RestoreSegments(const YG::MSession& session) {
   SegmentSpawner* spawner = SegmentSpawner::Instance();
   if (!spawner) return;
-  for (const YG::SegmentData& record : session.Segments) spawner->Spawn(record, false);
+  std::vector<IVec2> cells;
+  for (const YG::SegmentData& record : session.Segments) {
+    // A cell holds one segment: a hand-edited file listing one twice would lay two roads over each other.
+    if (std::find(cells.begin(), cells.end(), record.Position) != cells.end()) {
+      Log::Warning(fmt::format("[Load] Segment cell ({}, {}) is listed twice; the later {} is skipped",
+                               record.Position.x, record.Position.y, record.ID));
+      continue;
+    }
+    const size_t before = spawner->Segments().size();
+    spawner->Spawn(record, false);
+    if (spawner->Segments().size() == before) {
+      Log::Warning(fmt::format("[Load] Segment template {} is not found; cell ({}, {}) is not restored", record.ID,
+                               record.Position.x, record.Position.y));
+      continue;
+    }
+    cells.push_back(record.Position);
+  }
 }
 
 void SaveManager::RestoreTimeOfDay(const YG::MSession& session) {
