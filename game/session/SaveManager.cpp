@@ -110,11 +110,13 @@ void SaveManager::Update() {
 void SaveManager::InvokeSave() { _saveTimer = std::max(_saveInterval * 0.5f, _saveTimer); }
 
 YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
-  YG::MSession session = previous;
+  // Built afresh: only what the scene may lack is taken over from the previous
+  // session (copying its thousands of items only to clear them cost a frame).
+  YG::MSession session;
   session.HasSave = true;
+  session.CharacterObject = previous.CharacterObject;
 
   if (CarManager* registry = CarManager::Instance()) {
-    session.Cars.clear();
     for (CarControllerV2* car : registry->Controllers())
       session.Cars.push_back({car->UniqueId(), car->TemplateId, car->GetData()});
     // Cars parked far behind are records already; they are part of the session too.
@@ -122,14 +124,12 @@ YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
     for (const auto& [id, record] : registry->ParkedCars()) parked.push_back(&record);
     std::sort(parked.begin(), parked.end(), [](auto* a, auto* b) { return a->UniqueId < b->UniqueId; });
     for (const YG::CarSaveData* record : parked) session.Cars.push_back(*record);
+  } else {
+    session.Cars = previous.Cars;
   }
   if (FPSController* player = FPSController::Instance()) session.CharacterObject = player->GetData();
 
   const SceneSnapshot scene = Gather();
-  session.Items.clear();
-  session.CarParts.clear();
-  session.RObjects.clear();
-  session.Segments.clear();
   session.Items.reserve(scene.items.size());
   for (Item* item : scene.items) {
     const RObject* mark = item->GetGameObject()->GetComponent<RObject>();
