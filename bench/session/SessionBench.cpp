@@ -68,9 +68,12 @@ struct LongSession {
       go->GetTransform()->SetPosition(Vec3(-70.0f - static_cast<float>(i % 10), 0.5f, 10.0f + static_cast<float>(i / 10)));
       go->AddComponent<Rustwind::CarPartBase>()->ID = "part_" + std::to_string(i);
     }
-    Rustwind::SegmentSpawner* spawner = Rustwind::SegmentSpawner::Instance();
-    for (int i = 0; i < kSegments; ++i) spawner->Spawn({"road_rocks", {20 + i, 0}}, false);
     Frames(120);  // the bodies settle
+    // Segments down the road, kept: streaming would release them at once, so it stops.
+    Rustwind::SegmentSpawner* spawner = Rustwind::SegmentSpawner::Instance();
+    spawner->SetEnabled(false);
+    for (int i = 0; i < kSegments; ++i) spawner->Spawn({"road_rocks", {20 + i, 0}}, false);
+    Frames(2);
   }
 };
 
@@ -142,5 +145,30 @@ void BM_FrameLongSession(benchmark::State& state) {
   state.counters["max_ms"] = ms.back();
 }
 BENCHMARK(BM_FrameLongSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The save alone right after each frame, caches as a frame leaves them: 0 the
+// whole Save() (capture, the copy for the writer, the hand-over), 1 the capture only.
+void BM_SaveAfterFrameLongSession(benchmark::State& state) {
+  LongSession s;
+  s.Fill();
+  s.Manager().SetSaveInterval(1e9f);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.runtime.Tick(kDt);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    if (state.range(0) == 0) s.Manager().Save();
+    else {
+      YG::SavesYG& live = Rustwind::PlatformIntegration::Current()->GetSaveData();
+      live.Session = s.Manager().Capture(live.Session);
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["max_ms"] = ms.back();
+}
+BENCHMARK(BM_SaveAfterFrameLongSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace

@@ -34,22 +34,38 @@ void SortByInstanceId(std::vector<T*>& v) {
 
 // The active components a capture reads, gathered in one walk of the loaded scenes.
 struct SceneSnapshot {
-  std::vector<Item*> items;
+  struct Loose {
+    Item* item;
+    const RObject* mark;  // the loot mark on the item's object, if any
+  };
+  std::vector<Loose> items;
   std::vector<CarPartBase*> parts;
   std::vector<SaveRObject*> saveObjects;
 };
 
+// Components are told apart by their registered type, not by dynamic_cast: a
+// long session holds tens of thousands of components and the casts alone took
+// milliseconds of the frame that saves. None of the three types has subclasses.
 SceneSnapshot Gather() {
+  const TypeInfo* itemType = &Item::StaticType();
+  const TypeInfo* partType = &CarPartBase::StaticType();
+  const TypeInfo* saveType = &SaveRObject::StaticType();
+  const TypeInfo* markType = &RObject::StaticType();
   SceneSnapshot s;
   for (Scene* scene : Runtime::Get().Scenes().LoadedScenes())
     for (auto& go : scene->AllObjects()) {
-      if (!go->ActiveInHierarchy()) continue;
+      if (!go || !go->ActiveInHierarchy()) continue;
+      Item* item = nullptr;
+      const RObject* mark = nullptr;
       for (auto& c : go->Components()) {
         Component* component = c.get();
-        if (auto* item = dynamic_cast<Item*>(component)) s.items.push_back(item);
-        else if (auto* part = dynamic_cast<CarPartBase*>(component)) s.parts.push_back(part);
-        else if (auto* save = dynamic_cast<SaveRObject*>(component)) s.saveObjects.push_back(save);
+        const TypeInfo* type = &component->GetType();
+        if (type == itemType) item = static_cast<Item*>(component);
+        else if (type == markType) mark = static_cast<const RObject*>(component);
+        else if (type == partType) s.parts.push_back(static_cast<CarPartBase*>(component));
+        else if (type == saveType) s.saveObjects.push_back(static_cast<SaveRObject*>(component));
       }
+      if (item) s.items.push_back({item, mark});
     }
   SortByInstanceId(s.parts);
   SortByInstanceId(s.saveObjects);
@@ -131,10 +147,17 @@ YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
 
   const SceneSnapshot scene = Gather();
   session.Items.reserve(scene.items.size());
-  for (Item* item : scene.items) {
-    const RObject* mark = item->GetGameObject()->GetComponent<RObject>();
-    if (mark && mark->IgnoreSaveSystem && !mark->SaveOnlyPosition()) continue;
-    session.Items.push_back(item->GetData());
+  for (const auto& [item, mark] : scene.items) {
+    if (!mark) {
+      session.Items.push_back(item->GetData());
+      continue;
+    }
+    if (mark->IgnoreSaveSystem && !mark->SaveOnlyPosition()) continue;
+    // Item::GetData's record, with the loot mark already found (the mark is the
+    // item's save identity): no search through the object's components per item.
+    const Transform* t = item->GetTransform();
+    session.Items.push_back({Item::TemplateName(item->GetGameObject()->Name()), PoseOf(t), mark->SaveOnlyPosition(),
+                             mark->UniqueID()});
   }
   for (SaveRObject* save : scene.saveObjects) session.RObjects.push_back(save->GetData());
   for (CarPartBase* part : scene.parts)
