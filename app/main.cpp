@@ -234,6 +234,10 @@ int RunHeadless(const AppOptions& o) {
     if (i == 0) summary.MarkStart();
     if (i == 0) RunConsoleCommands(o);
     summary.AddFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    // --max-fps paces a headless run too: with --dt 1/N it plays at real speed.
+    if (o.maxFps > 0)
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(1.0 / o.maxFps)));
   }
   SaveBeforeQuit();
   std::printf("%s\n", summary.Line().c_str());

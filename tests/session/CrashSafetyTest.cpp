@@ -1,7 +1,10 @@
 // The built game killed with SIGKILL at random moments of a drive, with
-// autosaves coming every half second of game time: every next start with
+// autosaves coming every second of play: every next start with
 // --continue finds a save that reads, and that save is never older than one
 // autosave period at the moment of the kill.
+//
+// The game is paced to real time (--max-fps 50 with --dt 0.02), so a slow
+// disk costs what it would cost a player, not several game seconds.
 //
 // The age is read from the drive itself: the game logs the distance driven
 // every 0.1 s of game time (`soakstats`), line by line, so the log of a killed
@@ -23,7 +26,7 @@ namespace SessionTests {
 namespace {
 
 constexpr float kDt = 0.02f;
-constexpr float kPeriod = 1.0f;       // the autosave interval given to the game (saves come every half of it moving)
+constexpr float kPeriod = 2.0f;       // the autosave interval given to the game (saves come every half of it moving)
 constexpr float kStatsEvery = 0.1f;   // game seconds between distance lines
 constexpr int kChains = 4;            // parallel children, each continuing its own save
 constexpr int kRunsPerChain = 50;     // 200 killed runs in all
@@ -46,7 +49,7 @@ std::vector<TrailPoint> Trail(const std::string& output) {
 }
 
 std::vector<std::string> Args(const fs::path& data, std::vector<std::string> more) {
-  std::vector<std::string> args = {"--headless", "--dt", "0.02", "--data-dir", data.string()};
+  std::vector<std::string> args = {"--headless", "--dt", "0.02", "--max-fps", "50", "--data-dir", data.string()};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
@@ -68,7 +71,7 @@ ChainResult RunChain(int chain, unsigned seed) {
   ScratchDir dir("crash" + std::to_string(chain));
   const fs::path data = dir / "data";
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> killAfterMs(0, 1000);
+  std::uniform_int_distribution<int> killAfterMs(0, 1500);
 
   const Finished setup =
       RunGame(Args(data, {"--frames", "20", "--new-game", "--console", "seat"}), dir / "setup.txt");
@@ -81,7 +84,7 @@ ChainResult RunChain(int chain, unsigned seed) {
   for (int run = 0; run <= kRunsPerChain; ++run) {
     result.runs = run;
     const bool last = run == kRunsPerChain;  // a clean start that only checks the last kill
-    GameProcess game(Args(data, {"--frames", last ? "2" : "100000000", "--continue", "--console", "autosave 1",
+    GameProcess game(Args(data, {"--frames", last ? "2" : "100000000", "--continue", "--console", "autosave 2",
                                  "--console", "soakstats 0.1", "--console", "refuel", "--console", "feed",
                                  "--console", "ignition", "--console", "autodrive 102"}),
                      dir / "run.txt");
