@@ -89,3 +89,18 @@ TEST(AppQuit, TerminationAndInterruptSaveBeforeTheProcessEnds) {
 }
 
 }  // namespace SessionTests
+
+namespace SessionTests {
+
+// Quitting on the game-over screen keeps the last autosave: a session saved
+// with a dead player would continue dead.
+TEST(AppQuit, ADeadPlayerIsNotSavedOnQuit) {
+  ScratchDir dir("dead");
+  const Finished run =
+      RunGame(Headless(dir, {"--frames", "30", "--new-game", "--console", "die hunger"}), dir / "log.txt");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Not saved on quit: the player is dead"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "data/save.json"));
+}
+
+}  // namespace SessionTests
