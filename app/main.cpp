@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/QuitSignal.h"
 #include "app/RunSummary.h"
 #include "app/ShowcaseUi.h"
 #include "engine/audio/AudioSystem.h"
@@ -26,6 +28,7 @@
 #include "game/boot/GameBoot.h"
 #include "game/persistence/SaveWriter.h"
 #include "game/platform/PlatformIntegration.h"
+#include "game/session/SaveManager.h"
 #ifdef RW_HAVE_INPUT
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
@@ -34,7 +37,7 @@
 namespace {
 
 constexpr int kShowcaseScene = 100;
-constexpr int kGameScene = 1;
+constexpr int kMenuScene = 0;
 
 struct AppOptions {
   bool headless = false;
@@ -54,6 +57,8 @@ struct AppOptions {
   int props = 60;
   std::string platform;     // "android" tries the phone's platform layer on a desktop
   std::string inputScript;  // recorded input to play back
+  bool newGame = false;       // the main menu's "new game", without the menu
+  bool continueGame = false;  // the main menu's "continue", without the menu
 };
 
 // Parses the command line; returns an exit code when the app should stop at once.
@@ -76,6 +81,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--props", o.props, "Roadside props in the showcase");
   app.add_option("--platform", o.platform, "Platform layer: desktop (default) or android");
   app.add_option("--input-script", o.inputScript, "Play recorded input from a file");
+  auto* newGame = app.add_flag("--new-game", o.newGame, "Start a new game (the main menu's button)");
+  auto* cont = app.add_flag("--continue", o.continueGame, "Continue the saved session (the main menu's button)");
+  auto* scene = app.get_option("--scene");
+  newGame->excludes(cont)->excludes(scene);
+  cont->excludes(scene);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -110,9 +120,31 @@ bool RegisterScenes(Engine::SceneManager& scenes, const AppOptions& o) {
   return false;
 }
 
-// Loads the asked scene (the game scene by default); false, logged, when there is no such scene.
+// --new-game and --continue press the main menu's buttons: the menu scene
+// loads, then its save manager starts the game scene the way the button does.
+bool StartFromMenu(Engine::SceneManager& scenes, const AppOptions& o) {
+  scenes.LoadScene(kMenuScene);
+  Rustwind::SaveManager* manager = Rustwind::SaveManager::Instance();
+  if (!manager) {
+    Engine::Log::Error("the main menu has no save manager: cannot {}", o.continueGame ? "continue" : "start a new game");
+    return false;
+  }
+  if (o.continueGame) manager->LoadCont();
+  else manager->LoadNewGame();
+  const Engine::Scene* active = scenes.ActiveScene();
+  if (!active || active->BuildIndex() != Rustwind::SaveManager::kGameScene) {
+    Engine::Log::Error("the game scene did not load");
+    return false;
+  }
+  Engine::Log::Info("scene {} (build index {}) loaded{}", active->Name(), active->BuildIndex(),
+                    o.continueGame ? ", session continued" : ", new game");
+  return true;
+}
+
+// Loads the asked scene (the main menu by default); false, logged, when there is no such scene.
 bool LoadFirstScene(Engine::SceneManager& scenes, const AppOptions& o) {
-  int index = kGameScene;  // the main menu opens first once it exists
+  if (o.newGame || o.continueGame) return StartFromMenu(scenes, o);
+  int index = kMenuScene;
   if (o.scene == "showcase") {
     index = kShowcaseScene;
   } else if (!o.scene.empty()) {
@@ -173,8 +205,21 @@ void RunConsoleCommands(const AppOptions& o) {
   for (auto& line : o.console) console.Execute(line);
 }
 
+// The end of a run, however it comes (closed window, --frames reached, a quit
+// signal): the session is saved first when the game scene is loaded; main
+// waits for the writer before the process ends.
+void SaveBeforeQuit() {
+  const char* why = App::QuitSignal() == SIGTERM  ? " (SIGTERM)"
+                    : App::QuitSignal() == SIGINT ? " (SIGINT)"
+                                                  : "";
+  if (Rustwind::SaveManager::SaveOnQuit()) Engine::Log::Info("quit{}: session saved", why);
+  else if (*why) Engine::Log::Info("quit{}", why);
+}
+
 // Runs the frames without window or sound and ends with the summary line on stdout.
 int RunHeadless(const AppOptions& o) {
+  // Line by line, so a run killed from outside leaves its whole log to the script that reads it.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Engine::AudioSystem::SetDeviceEnabled(false);
   Engine::Runtime runtime;
   RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
@@ -183,13 +228,18 @@ int RunHeadless(const AppOptions& o) {
   if (!StartInputScript(o)) return 2;
   using Clock = std::chrono::steady_clock;
   App::RunSummary summary;
-  for (int i = 0; i < o.frames; ++i) {
+  for (int i = 0; i < o.frames && !App::QuitRequested(); ++i) {
     const auto start = Clock::now();
     runtime.Tick(o.dt);
     if (i == 0) summary.MarkStart();
     if (i == 0) RunConsoleCommands(o);
     summary.AddFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    // --max-fps paces a headless run too: with --dt 1/N it plays at real speed.
+    if (o.maxFps > 0)
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(1.0 / o.maxFps)));
   }
+  SaveBeforeQuit();
   std::printf("%s\n", summary.Line().c_str());
   std::fflush(stdout);
   return 0;
@@ -235,8 +285,9 @@ int RunWindowed(const AppOptions& o) {
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    bool running = rc == 0;  // on a failed start the overlay and renderer still shut down in order
-    for (int frame = 0; running && (o.frames <= 0 || frame < o.frames); ++frame) {
+    const bool started = rc == 0;
+    bool running = started;  // on a failed start the overlay and renderer still shut down in order
+    for (int frame = 0; running && !App::QuitRequested() && (o.frames <= 0 || frame < o.frames); ++frame) {
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) running = false;
@@ -272,6 +323,7 @@ int RunWindowed(const AppOptions& o) {
         std::this_thread::sleep_until(target);
       }
     }
+    if (started) SaveBeforeQuit();
     overlay.Shutdown();
     renderer.Detach();
   }
@@ -289,6 +341,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Engine::Random::InitState(o.seed);
+  App::InstallQuitSignals();
   const int rc = o.headless ? RunHeadless(o) : RunWindowed(o);
   YG::SaveWriter::Instance().Wait();  // the last save reaches the disk before the process ends
   return rc;

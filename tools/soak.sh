@@ -34,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 } > "$work/drive.txt"
 
 log="$work/soak.log"
-./build-release/app/rustwind --headless --frames "$frames" --dt "$(awk "BEGIN{print 1/$fps}")" \
+./build-release/app/rustwind --headless --new-game --frames "$frames" --dt "$(awk "BEGIN{print 1/$fps}")" \
   --data-dir "$work/data" --input-script "$work/drive.txt" > "$log" 2>&1 || {
   echo "soak: the game failed; its last lines:" >&2
   tail -n 20 "$log" >&2

@@ -34,22 +34,38 @@ void SortByInstanceId(std::vector<T*>& v) {
 
 // The active components a capture reads, gathered in one walk of the loaded scenes.
 struct SceneSnapshot {
-  std::vector<Item*> items;
+  struct Loose {
+    Item* item;
+    const RObject* mark;  // the loot mark on the item's object, if any
+  };
+  std::vector<Loose> items;
   std::vector<CarPartBase*> parts;
   std::vector<SaveRObject*> saveObjects;
 };
 
+// Components are told apart by their registered type, not by dynamic_cast: a
+// long session holds tens of thousands of components and the casts alone took
+// milliseconds of the frame that saves. None of the three types has subclasses.
 SceneSnapshot Gather() {
+  const TypeInfo* itemType = &Item::StaticType();
+  const TypeInfo* partType = &CarPartBase::StaticType();
+  const TypeInfo* saveType = &SaveRObject::StaticType();
+  const TypeInfo* markType = &RObject::StaticType();
   SceneSnapshot s;
   for (Scene* scene : Runtime::Get().Scenes().LoadedScenes())
     for (auto& go : scene->AllObjects()) {
-      if (!go->ActiveInHierarchy()) continue;
+      if (!go || !go->ActiveInHierarchy()) continue;
+      Item* item = nullptr;
+      const RObject* mark = nullptr;
       for (auto& c : go->Components()) {
         Component* component = c.get();
-        if (auto* item = dynamic_cast<Item*>(component)) s.items.push_back(item);
-        else if (auto* part = dynamic_cast<CarPartBase*>(component)) s.parts.push_back(part);
-        else if (auto* save = dynamic_cast<SaveRObject*>(component)) s.saveObjects.push_back(save);
+        const TypeInfo* type = &component->GetType();
+        if (type == itemType) item = static_cast<Item*>(component);
+        else if (type == markType) mark = static_cast<const RObject*>(component);
+        else if (type == partType) s.parts.push_back(static_cast<CarPartBase*>(component));
+        else if (type == saveType) s.saveObjects.push_back(static_cast<SaveRObject*>(component));
       }
+      if (item) s.items.push_back({item, mark});
     }
   SortByInstanceId(s.parts);
   SortByInstanceId(s.saveObjects);
@@ -110,11 +126,13 @@ void SaveManager::Update() {
 void SaveManager::InvokeSave() { _saveTimer = std::max(_saveInterval * 0.5f, _saveTimer); }
 
 YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
-  YG::MSession session = previous;
+  // Built afresh: only what the scene may lack is taken over from the previous
+  // session (copying its thousands of items only to clear them cost a frame).
+  YG::MSession session;
   session.HasSave = true;
+  session.CharacterObject = previous.CharacterObject;
 
   if (CarManager* registry = CarManager::Instance()) {
-    session.Cars.clear();
     for (CarControllerV2* car : registry->Controllers())
       session.Cars.push_back({car->UniqueId(), car->TemplateId, car->GetData()});
     // Cars parked far behind are records already; they are part of the session too.
@@ -122,19 +140,24 @@ YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
     for (const auto& [id, record] : registry->ParkedCars()) parked.push_back(&record);
     std::sort(parked.begin(), parked.end(), [](auto* a, auto* b) { return a->UniqueId < b->UniqueId; });
     for (const YG::CarSaveData* record : parked) session.Cars.push_back(*record);
+  } else {
+    session.Cars = previous.Cars;
   }
   if (FPSController* player = FPSController::Instance()) session.CharacterObject = player->GetData();
 
   const SceneSnapshot scene = Gather();
-  session.Items.clear();
-  session.CarParts.clear();
-  session.RObjects.clear();
-  session.Segments.clear();
   session.Items.reserve(scene.items.size());
-  for (Item* item : scene.items) {
-    const RObject* mark = item->GetGameObject()->GetComponent<RObject>();
-    if (mark && mark->IgnoreSaveSystem && !mark->SaveOnlyPosition()) continue;
-    session.Items.push_back(item->GetData());
+  for (const auto& [item, mark] : scene.items) {
+    if (!mark) {
+      session.Items.push_back(item->GetData());
+      continue;
+    }
+    if (mark->IgnoreSaveSystem && !mark->SaveOnlyPosition()) continue;
+    // Item::GetData's record, with the loot mark already found (the mark is the
+    // item's save identity): no search through the object's components per item.
+    const Transform* t = item->GetTransform();
+    session.Items.push_back({Item::TemplateName(item->GetGameObject()->Name()), PoseOf(t), mark->SaveOnlyPosition(),
+                             mark->UniqueID()});
   }
   for (SaveRObject* save : scene.saveObjects) session.RObjects.push_back(save->GetData());
   for (CarPartBase* part : scene.parts)
@@ -154,6 +177,18 @@ void SaveManager::Save() {
   Log::Info("Save");
   layer->SetSaveData(data);
   layer->SaveProgress();
+}
+
+bool SaveManager::SaveOnQuit() {
+  SaveManager* manager = Instance();
+  if (!manager || !manager->_isGame) return false;
+  FPSController* player = FPSController::Instance();
+  if (player && player->IsDead()) {
+    Log::Info("[SaveManager] Not saved on quit: the player is dead; the last autosave stays");
+    return false;
+  }
+  manager->Save();
+  return true;
 }
 
 void SaveManager::Clear() {
@@ -272,15 +307,16 @@ void SaveManager::RestoreItems(const YG::MSession& session) {
         marks = FindObjectsOfType<RObject>();
         gathered = true;
       }
-      for (RObject* mark : marks)
-        if (mark->UniqueID() == record.UniqueID) {
-          SetPose(mark->GetTransform(), record.ObjectData);
-          break;
-        }
+      auto it = std::find_if(marks.begin(), marks.end(), [&](RObject* m) { return m->UniqueID() == record.UniqueID; });
+      if (it != marks.end()) SetPose((*it)->GetTransform(), record.ObjectData);
+      else Log::Info("[Load] Scene object " + record.UniqueID + " is gone; its saved position is skipped");
       continue;
     }
     RObject* itemTemplate = props ? props->GetItem(record.ID) : nullptr;
-    if (!itemTemplate) continue;
+    if (!itemTemplate) {
+      Log::Warning("[Load] Item template " + record.ID + " is not found; the item is not restored");
+      continue;
+    }
     GameObject* copy = Instantiate(itemTemplate->GetGameObject(), record.ObjectData.Position,
                                    UsableRotation(record.ObjectData.Rotation));
     copy->AddComponent<BodySaver>();  // no Initialize: the copy keeps its name
@@ -308,7 +344,23 @@ void SaveManager::RestoreCarParts(const YG::MSession& session) {
 void SaveManager::RestoreSegments(const YG::MSession& session) {
   SegmentSpawner* spawner = SegmentSpawner::Instance();
   if (!spawner) return;
-  for (const YG::SegmentData& record : session.Segments) spawner->Spawn(record, false);
+  std::vector<IVec2> cells;
+  for (const YG::SegmentData& record : session.Segments) {
+    // A cell holds one segment: a hand-edited file listing one twice would lay two roads over each other.
+    if (std::find(cells.begin(), cells.end(), record.Position) != cells.end()) {
+      Log::Warning(fmt::format("[Load] Segment cell ({}, {}) is listed twice; the later {} is skipped",
+                               record.Position.x, record.Position.y, record.ID));
+      continue;
+    }
+    const size_t before = spawner->Segments().size();
+    spawner->Spawn(record, false);
+    if (spawner->Segments().size() == before) {
+      Log::Warning(fmt::format("[Load] Segment template {} is not found; cell ({}, {}) is not restored", record.ID,
+                               record.Position.x, record.Position.y));
+      continue;
+    }
+    cells.push_back(record.Position);
+  }
 }
 
 void SaveManager::RestoreTimeOfDay(const YG::MSession& session) {

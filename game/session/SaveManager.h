@@ -41,7 +41,15 @@ class SaveManager : public SceneSingletonAuto<SaveManager> {
   // stay when no car registry exists). No file is written.
   YG::MSession Capture(const YG::MSession& previous) const;
 
+  // Saves the session before the process ends, when the game scene is loaded
+  // and its player is alive (a dead player's session would continue dead):
+  // closing the game, the end of a scripted run, a termination signal.
+  // True when a capture was handed to the writer; the caller waits for it.
+  static bool SaveOnQuit();
+
   float SaveInterval() const { return _saveInterval; }
+  // The autosave period in seconds of game time (console `autosave`, for scripted runs).
+  void SetSaveInterval(float seconds) { _saveInterval = seconds; }
   float SaveTimer() const { return _saveTimer; }
   bool IsGame() const { return _isGame; }
 

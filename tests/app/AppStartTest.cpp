@@ -72,7 +72,7 @@ TEST(AppStart, PlaysTheGameSceneFromAFolderOutsideTheRepository) {
   TempDir dir("elsewhere");
   // No RW_ASSETS (the test main sets one): the build tree must find its own assets.
   const AppRun run = RunIn(dir.path, "env -u RW_ASSETS " + Quote(RW_APP_BINARY) +
-                                         " --headless --frames 60 --data-dir " + Quote(dir / "data"));
+                                         " --headless --frames 60 --new-game --data-dir " + Quote(dir / "data"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(kGameLoaded), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("[Content]"), std::string::npos) << run.output;
@@ -93,7 +93,7 @@ TEST(AppStart, InstalledCopyReadsItsOwnAssets) {
   EXPECT_TRUE(fs::is_regular_file(fs::path(prefix) / "share/rustwind/scenes/build.json"));
   EXPECT_FALSE(fs::exists(fs::path(prefix) / "bin/assets.path"));  // it would point back into the build
   const AppRun run = RunIn(dir.path, "env -u RW_ASSETS " + Quote(prefix + "/bin/rustwind") +
-                                         " --headless --frames 10 --data-dir " + Quote(dir / "data"));
+                                         " --headless --frames 10 --new-game --data-dir " + Quote(dir / "data"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(kGameLoaded), std::string::npos) << run.output;
 }
@@ -155,8 +155,8 @@ TEST(AppSummary, HeadlessDriveEndsWithTheSummaryLine) {
   const int frames = 400;
   const AppRun run =
       RunIn(dir.path, Quote(RW_APP_BINARY) + " --headless --frames " + std::to_string(frames) +
-                          " --dt 0.0166667 --console assemble --console refuel --console seat --console ignition "
-                          "--input-script " +
+                          " --dt 0.0166667 --new-game --console assemble --console refuel --console seat "
+                          "--console ignition --input-script " +
                           Quote(dir / "drive.txt") + " --data-dir " + Quote(dir / "data"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto s = Summary(run.output);

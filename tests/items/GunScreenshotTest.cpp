@@ -27,7 +27,7 @@ class PistolScreenshot : public ::testing::Test {
                              "152 mouse_button 0 up\n";
     // The display stack's allocations cannot be traced back, so the child skips the leak check.
     const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0") + " xvfb-run -a -s '-screen 0 1280x720x24' '" +
-                            RW_APP_BINARY + "' --screenshot '" + png + "' --frames 153 --input-script '" + script +
+                            RW_APP_BINARY + "' --new-game --screenshot '" + png + "' --frames 153 --input-script '" + script +
                             "' --data-dir '" + dir.string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
     exitCode_ = std::system(cmd.c_str());
     int n = 0;

@@ -1,0 +1,174 @@
+// The session save on a long session: 2,000 loose items, 200 car parts and
+// 100 segments in the real game scene. Capture (the main thread's part of a
+// save: the capture and the copy handed to the writer), restore into a fresh
+// game scene, and whole frames of the game scene with and without a save.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Engine.h"
+#include "game/boot/GameBoot.h"
+#include "game/persistence/SaveWriter.h"
+#include "game/platform/PlatformIntegration.h"
+#include "game/session/SaveManager.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/world/SegmentSpawner.h"
+
+namespace {
+
+using namespace Engine;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kItems = 2000;
+constexpr int kParts = 200;
+constexpr int kSegments = 100;
+
+struct LongSession {
+  Runtime runtime;
+  std::filesystem::path data;
+
+  LongSession() : data(std::filesystem::temp_directory_path() / ("rw-bench-session-" + std::to_string(::getpid()))) {
+    Log::SetConsoleEnabled(false);
+    std::filesystem::create_directories(data);
+    Paths::SetDataFolder(data.string());
+    AssetDatabase::Get().SetRoot(RW_BENCH_ASSETS);
+    Random::InitState(7);
+    Time::SetFixedDeltaTime(kDt);
+    Rustwind::GameBoot::Start(runtime);
+    runtime.Scenes().LoadScene(1);
+    Frames(30);
+  }
+  ~LongSession() {
+    YG::SaveWriter::Instance().Wait();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) runtime.Tick(kDt);
+  }
+  Rustwind::SaveManager& Manager() { return *Rustwind::SaveManager::Instance(); }
+
+  // Fills the scene: items lying on a grid beside the road, loose parts, segments down the road.
+  void Fill() {
+    GameObject* food = AssetDatabase::Get().LoadTemplate("templates/items/canned_food.json");
+    for (int i = 0; i < kItems; ++i)
+      Instantiate(food, Vec3(-20.0f - static_cast<float>(i % 40), 0.3f, 10.0f + static_cast<float>(i / 40)),
+                  Quat(1, 0, 0, 0));
+    for (int i = 0; i < kParts; ++i) {
+      GameObject* go = GameObject::Create("part");
+      go->GetTransform()->SetPosition(Vec3(-70.0f - static_cast<float>(i % 10), 0.5f, 10.0f + static_cast<float>(i / 10)));
+      go->AddComponent<Rustwind::CarPartBase>()->ID = "part_" + std::to_string(i);
+    }
+    Frames(120);  // the bodies settle
+    // Segments down the road, kept: streaming would release them at once, so it stops.
+    Rustwind::SegmentSpawner* spawner = Rustwind::SegmentSpawner::Instance();
+    spawner->SetEnabled(false);
+    for (int i = 0; i < kSegments; ++i) spawner->Spawn({"road_rocks", {20 + i, 0}}, false);
+    Frames(2);
+  }
+};
+
+size_t ObjectCount() {
+  size_t n = 0;
+  for (Scene* scene : Runtime::Get().Scenes().LoadedScenes()) n += scene->AllObjects().size();
+  return n;
+}
+
+// The main thread's part of a save: the capture and the snapshot copied for the writer.
+void BM_CaptureLongSession(benchmark::State& state) {
+  LongSession s;
+  s.Fill();
+  Rustwind::IPlatformLayer* layer = Rustwind::PlatformIntegration::Current();
+  double captureMs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    YG::SavesYG& live = layer->GetSaveData();
+    live.Session = s.Manager().Capture(live.Session);
+    const auto t1 = Clock::now();
+    YG::SavesYG copy = live;  // what SaveProgress hands to the writer
+    benchmark::DoNotOptimize(copy);
+    captureMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+  }
+  const YG::MSession& session = layer->GetSaveData().Session;
+  state.counters["capture_ms"] = captureMs / static_cast<double>(state.iterations());
+  state.counters["items"] = static_cast<double>(session.Items.size());
+  state.counters["parts"] = static_cast<double>(session.CarParts.size());
+  state.counters["segments"] = static_cast<double>(session.Segments.size());
+  state.counters["objects"] = static_cast<double>(ObjectCount());
+}
+BENCHMARK(BM_CaptureLongSession)->Unit(benchmark::kMillisecond);
+
+// Load() of the long session into a game scene that has just loaded (the scene
+// load itself, and the first frame after, are left out).
+void BM_RestoreLongSession(benchmark::State& state) {
+  LongSession s;
+  s.Fill();
+  YG::SavesYG& live = Rustwind::PlatformIntegration::Current()->GetSaveData();
+  live.Session = s.Manager().Capture(live.Session);
+  const YG::MSession saved = live.Session;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.runtime.Scenes().LoadScene(1);  // a new game scene, nothing restored yet
+    Rustwind::PlatformIntegration::Current()->GetSaveData().Session = saved;
+    state.ResumeTiming();
+    s.Manager().Load();
+  }
+  state.counters["items"] = static_cast<double>(saved.Items.size());
+  state.counters["objects"] = static_cast<double>(ObjectCount());
+}
+BENCHMARK(BM_RestoreLongSession)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Whole 60 Hz frames of the long session: `saving` 1 autosaves in every frame
+// (the writer thread busy beside it), 0 never. Counters give the longest frame.
+void BM_FrameLongSession(benchmark::State& state) {
+  LongSession s;
+  s.Fill();
+  const bool saving = state.range(0) != 0;
+  s.Manager().SetSaveInterval(saving ? kDt * 0.5f : 1e9f);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s.runtime.Tick(kDt);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["max_ms"] = ms.back();
+}
+BENCHMARK(BM_FrameLongSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The save alone right after each frame, caches as a frame leaves them: 0 the
+// whole Save() (capture, the copy for the writer, the hand-over), 1 the capture only.
+void BM_SaveAfterFrameLongSession(benchmark::State& state) {
+  LongSession s;
+  s.Fill();
+  s.Manager().SetSaveInterval(1e9f);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.runtime.Tick(kDt);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    if (state.range(0) == 0) s.Manager().Save();
+    else {
+      YG::SavesYG& live = Rustwind::PlatformIntegration::Current()->GetSaveData();
+      live.Session = s.Manager().Capture(live.Session);
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["max_ms"] = ms.back();
+}
+BENCHMARK(BM_SaveAfterFrameLongSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
