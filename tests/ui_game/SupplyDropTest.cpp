@@ -325,7 +325,7 @@ class SupplyScreenshot : public ::testing::Test {
       const std::string sub = (dir / name).string();
       // The display stack's allocations cannot be traced back, so the child skips the leak check.
       return std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") + RW_APP_BINARY +
-             "' --screenshot '" + sub + ".png' --frames " + std::to_string(frames) +
+             "' --new-game --screenshot '" + sub + ".png' --frames " + std::to_string(frames) +
              (tapping ? " --input-script '" + tap + "'" : std::string()) + " --data-dir '" + sub + "' > '" + sub +
              ".log' 2>&1";
     };
