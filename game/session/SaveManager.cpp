@@ -15,6 +15,7 @@
 #include "game/world/CollectionSpawner.h"
 #include "game/world/PropsManager.h"
 #include "game/world/RObject.h"
+#include "game/world/Segment.h"
 #include "game/world/SegmentSpawner.h"
 
 namespace Rustwind {
@@ -360,6 +361,15 @@ void SaveManager::RestoreSegments(const YG::MSession& session) {
       continue;
     }
     cells.push_back(record.Position);
+    // The items laid in the segment by hand were saved with the rest (moved,
+    // taken or used up): the saved records stand for them, so the copies the
+    // segment brings again would double them at every continue.
+    if (Segment* segment = spawner->Segments().back().Get())
+      for (Item* item : segment->GetGameObject()->GetComponentsInChildren<Item>()) {
+        const RObject* mark = item->GetGameObject()->GetComponent<RObject>();
+        if (mark && mark->SaveOnlyPosition()) continue;  // matched by its id instead
+        Destroy(item->GetGameObject());
+      }
   }
 }
 

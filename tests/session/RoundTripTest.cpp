@@ -74,7 +74,11 @@ TEST(RoundTrip, APlayedSessionComesBackCarByCarItemByItemAfterARestart) {
     ASSERT_FALSE(handlers.empty());
     ASSERT_EQ(handlers[0]->Current(), pistol) << "the pistol is in the hand";
 
-    // Into the car and down the road past the gas station at 500 m.
+    // The starting car is built from its loose parts and fuelled, then into
+    // it and down the road past the gas station at 500 m.
+    ASSERT_TRUE(game.Console().Execute("assemble"));
+    ASSERT_TRUE(game.Console().Execute("refuel"));
+    game.Frames(5);
     ASSERT_TRUE(game.Console().Execute("seat"));
     game.Frames(30);
     ASSERT_TRUE(game.Console().Execute("ignition"));
