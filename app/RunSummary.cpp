@@ -42,9 +42,9 @@ std::string RunSummary::Line() const {
   }
   return fmt::format(
       "summary frames={} time_s={:.3f} distance_m={:.2f} speed_kmh={:.2f} car_fuel={:.3f} "
-      "frame_ms_median={:.3f} frame_ms_p99={:.3f}",
+      "frame_ms_median={:.3f} frame_ms_p99={:.3f} frame_ms_max={:.3f}",
       frameMs_.Count(), Engine::Time::UnscaledTime(), distance, speed, fuel, frameMs_.Quantile(0.5),
-      frameMs_.Quantile(0.99));
+      frameMs_.Quantile(0.99), frameMs_.Max());
 }
 
 }  // namespace App

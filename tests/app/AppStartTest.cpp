@@ -57,10 +57,11 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 std::map<std::string, double> Summary(const std::string& output) {
   static const std::regex line(
       R"((?:^|\n)summary frames=(\d+) time_s=(-?[0-9.]+) distance_m=(-?[0-9.]+) speed_kmh=(-?[0-9.]+) )"
-      R"(car_fuel=(-?[0-9.]+) frame_ms_median=([0-9.]+) frame_ms_p99=([0-9.]+)(?:\n|$))");
+      R"(car_fuel=(-?[0-9.]+) frame_ms_median=([0-9.]+) frame_ms_p99=([0-9.]+) frame_ms_max=([0-9.]+)(?:\n|$))");
   std::smatch m;
   if (!std::regex_search(output, m, line)) return {};
-  const char* names[] = {"frames", "time_s", "distance_m", "speed_kmh", "car_fuel", "frame_ms_median", "frame_ms_p99"};
+  const char* names[] = {"frames", "time_s", "distance_m", "speed_kmh", "car_fuel", "frame_ms_median", "frame_ms_p99",
+                         "frame_ms_max"};
   std::map<std::string, double> fields;
   for (size_t i = 0; i < std::size(names); ++i) fields[names[i]] = std::stod(m[i + 1].str());
   return fields;
@@ -173,6 +174,7 @@ TEST(AppSummary, HeadlessDriveEndsWithTheSummaryLine) {
   EXPECT_LT(s.at("car_fuel"), 60);
   EXPECT_GT(s.at("frame_ms_median"), 0);
   EXPECT_GE(s.at("frame_ms_p99"), s.at("frame_ms_median"));
+  EXPECT_GE(s.at("frame_ms_max"), s.at("frame_ms_p99"));
 }
 
 }  // namespace
