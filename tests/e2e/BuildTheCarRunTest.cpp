@@ -11,16 +11,12 @@
 // moments of the run into PNG files there, for a person to look at.
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
-#include "app/ShowcaseUi.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 #include "game/input/PlayerInput.h"
 #include "game/interaction/CarPartHandler.h"
 #include "game/interaction/InteractionInfoManager.h"
@@ -30,6 +26,7 @@
 #include "game/vehicle/CarPartPlacement.h"
 #include "game/vehicle/CarPartsState.h"
 #include "tests/e2e/PlayerBot.h"
+#include "tests/e2e/ShotWindow.h"
 
 namespace E2E {
 namespace {
@@ -39,39 +36,10 @@ std::string Text(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})",
 constexpr float kHoldDistance = 3;  // the carry handlers hold 3 m ahead of the eye
 constexpr float kCarryPitch = -15;  // looking up while carrying keeps the part above the car
 
-// A window to draw the run into, only when RW_SHOTS_DIR names a folder; it
-// outlives the runtime, so GL objects go while its context lives.
-struct ShotWindow {
-  std::string dir;
-  std::unique_ptr<Window> window;
-  ShotWindow() {
-    const char* d = std::getenv("RW_SHOTS_DIR");
-    if (!d || !*d) return;
-    dir = d;
-    window = std::make_unique<Window>();
-    WindowOptions o;
-    o.vsync = false;
-    if (!window->Open(o)) window.reset();
-  }
-};
 
 class BuildTheCarRun : public ::testing::Test {
  protected:
-  // Draws this frame into <RW_SHOTS_DIR>/<name>.png; nothing without the variable.
-  // From the first shot on every frame is drawn (detached and attached again,
-  // the renderer lost its meshes).
-  void Shot(const std::string& name) {
-    if (!shots.window) return;
-    auto& renderer = game.runtime.Service<Renderer>();
-    if (!renderer.IsAttached()) {
-      ASSERT_TRUE(renderer.Attach(shots.window.get()));
-      App::ConnectUiToRenderer(renderer);
-    }
-    game.Frames(1);
-    const std::string path = shots.dir + "/" + name + ".png";
-    EXPECT_TRUE(WritePng(path, shots.window->Width(), shots.window->Height(), shots.window->ReadPixels())) << path;
-    shots.window->SwapBuffers();
-  }
+  void Shot(const std::string& name) { shots.Shot(game, name); }
 
   void SetUp() override {
     game.Load(1);

@@ -10,15 +10,11 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <memory>
 
-#include "app/ShowcaseUi.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 #include "game/interaction/InteractionManager.h"
 #include "game/items/CharacterRagdoll.h"
 #include "game/items/Enemy.h"
@@ -27,6 +23,7 @@
 #include "game/world/Segment.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/PlayerBot.h"
+#include "tests/e2e/ShotWindow.h"
 #include "tests/support/AnalyticsLog.h"
 
 namespace E2E {
@@ -51,36 +48,10 @@ struct Footprint {
   }
 };
 
-// A window to draw into, only when RW_SHOTS_DIR names a folder; it outlives
-// the runtime, so GL objects go while its context lives.
-struct ShotWindow {
-  std::string dir;
-  std::unique_ptr<Window> window;
-  ShotWindow() {
-    const char* d = std::getenv("RW_SHOTS_DIR");
-    if (!d || !*d) return;
-    dir = d;
-    window = std::make_unique<Window>();
-    WindowOptions o;
-    o.vsync = false;
-    if (!window->Open(o)) window.reset();
-  }
-};
 
 class EnemyRun : public ::testing::Test {
  protected:
-  void Shot(const std::string& name) {
-    if (!shots.window) return;
-    auto& renderer = game.runtime.Service<Renderer>();
-    if (!renderer.IsAttached()) {
-      ASSERT_TRUE(renderer.Attach(shots.window.get()));
-      App::ConnectUiToRenderer(renderer);
-    }
-    game.Frames(1);
-    const std::string path = shots.dir + "/" + name + ".png";
-    EXPECT_TRUE(WritePng(path, shots.window->Width(), shots.window->Height(), shots.window->ReadPixels())) << path;
-    shots.window->SwapBuffers();
-  }
+  void Shot(const std::string& name) { shots.Shot(game, name); }
   void Click() {
     game.Input().InjectMouseButton(0, true);
     game.Frames(1);
