@@ -19,10 +19,16 @@ namespace {
 
 constexpr float kKmhPerMs = 3.6f;
 
-bool IsCarPart(const Collision& collision) {
-  if (const GameObject* o = collision.Object(); o && o->GetComponent<CarPartBase>()) return true;
+// A part lying about (or carried). One installed on another car is that car's
+// body, and hitting it is hitting the car.
+bool IsLoosePart(const GameObject* o) {
+  const CarPartBase* part = o ? o->GetComponent<CarPartBase>() : nullptr;
+  return part && !part->IsPlaced();
+}
+
+bool IsLoosePart(const Collision& collision) {
   const Collider* c = collision.collider.Get();
-  return c && c->GetGameObject()->GetComponent<CarPartBase>();
+  return IsLoosePart(collision.Object()) || (c && IsLoosePart(c->GetGameObject()));
 }
 
 }  // namespace
@@ -73,7 +79,7 @@ void CarCollision::OnCollisionEnter(const Collision& collision) {
   // like a car that hit a wall.
   float other = 0;
   if (collision.rigidbody) other = glm::length(_frameVelocity + collision.relativeVelocity) * kKmhPerMs;
-  ApplyImpact(other, IsCarPart(collision));
+  ApplyImpact(other, IsLoosePart(collision));
 }
 
 void CarCollision::ApplyImpact(float otherSpeedKmh, bool isLoosePart) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct PartSpec {
   float minKmh;
   float chance;
   bool engine = false;
+  std::optional<Vec3> local;  ///< where its slot sits on the car; by default in a row inside the body
 };
 
 struct CrashCar {
@@ -75,7 +77,7 @@ CrashCar MakeCrashCar(const Vec3& at, const std::vector<PartSpec>& specs) {
   for (const PartSpec& s : specs) {
     GameObject* slotGo = GameObject::Create(s.name);
     slotGo->GetTransform()->SetParent(c.root->GetTransform(), false);
-    slotGo->GetTransform()->SetLocalPosition(Vec3(x, 0, 0));
+    slotGo->GetTransform()->SetLocalPosition(s.local.value_or(Vec3(x, 0, 0)));
     x += 0.3f;
     slotGo->AddComponent<CarPlacementV2>()->ID = s.name + slotSuffix;
   }
@@ -284,6 +286,20 @@ TEST(CarCollision, HeadOnAtEqualSpeedsBreaksNothing) {
     EXPECT_EQ(c->Listed().size(), 2u);
     EXPECT_TRUE(c->conditions->IsStarted());
   }
+}
+
+TEST(CarCollision, APartInstalledOnAnotherCarIsThatCarsBody) {
+  TestSupport::World w;
+  Time::SetFixedDeltaTime(kDt);
+  CrashCar a = MakeCrashCar(Vec3(0, 1, 0), {{"Door", 10, 1.0f}});
+  // A standing car whose bumper part sticks out toward the one coming.
+  CrashCar b = MakeCrashCar(Vec3(0, 1, 8), {{"Bumper", 10, 1.0f, false, Vec3(0, 0, -1.6f)}});
+  a.collision->SetDestructMultiplier(1);
+  a.body->SetVelocity(Vec3(0, 0, 80 / 3.6f));
+  for (int i = 0; i < 40 && !a.collision->IsCollisionApplied(); ++i) w.Frames(1, kDt);
+  ASSERT_TRUE(a.collision->IsCollisionApplied());
+  EXPECT_NEAR(a.collision->LastDifference, 80, 1);
+  EXPECT_TRUE(a.Listed().empty()) << "the impact was judged";
 }
 
 TEST(CarCollision, AListedPartThatCannotComeOffIsPassedOver) {
