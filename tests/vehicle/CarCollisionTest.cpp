@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -300,6 +301,32 @@ TEST(CarCollision, APartInstalledOnAnotherCarIsThatCarsBody) {
   ASSERT_TRUE(a.collision->IsCollisionApplied());
   EXPECT_NEAR(a.collision->LastDifference, 80, 1);
   EXPECT_TRUE(a.Listed().empty()) << "the impact was judged";
+}
+
+TEST(CarCollision, APartBrokenOffACarThatDrivesOnIsNotFlung) {
+  TestSupport::World w;
+  Time::SetFixedDeltaTime(kDt);
+  // A door on the car's flank, half inside the body as on the real car.
+  CrashCar car = MakeCrashCar(Vec3(0, 1, 0), {{"Door", 10, 1.0f, false, Vec3(0.75f, 0, 0)}});
+  car.collision->SetDestructMultiplier(1);
+  GameObject* crate = GameObject::Create("Crate");  // light: the car drives on through it
+  crate->GetTransform()->SetPosition(Vec3(0, 1, 4));
+  crate->AddComponent<Rigidbody>()->SetMass(5);
+  crate->GetComponent<Rigidbody>()->SetUseGravity(false);
+  crate->AddComponent<BoxCollider>()->SetSize(Vec3(0.5f));
+  car.body->SetVelocity(Vec3(0, 0, 80 / 3.6f));
+  for (int i = 0; i < 40 && !car.collision->IsCollisionApplied(); ++i) w.Frames(1, kDt);
+  ASSERT_TRUE(car.collision->IsCollisionApplied());
+  Rigidbody* door = car.installed[0]->GetBody();
+  ASSERT_NE(door, nullptr);
+  float fastest = 0;
+  for (int i = 0; i < 25; ++i) {
+    w.Frames(1, kDt);
+    fastest = std::max(fastest, glm::length(door->Velocity()));
+  }
+  // It drops behind as the car goes on (it was freed at rest, half inside the body).
+  EXPECT_LT(fastest, 10.0f) << "the door was flung off the car";
+  EXPECT_GT(car.body->Velocity().z, 20.0f);
 }
 
 TEST(CarCollision, AListedPartThatCannotComeOffIsPassedOver) {
