@@ -173,6 +173,8 @@ TEST(CarCollision, WallAtThirtyFiveBreaksPartsUpToThatThresholdWithHalfTheirChan
     const Outcome want = Predict(seed, 35, kCityParts);
     EXPECT_EQ(BrokenOf(car), want.broken) << "seed " << seed;
     EXPECT_EQ(DamageLines(log), want.lines) << "seed " << seed;
+    for (const std::string& line : DamageLines(log))  // the draw, then chance x multiplier as authored
+      EXPECT_TRUE(line.ends_with(" 0.45(0.9*0.5)") || line.ends_with(" 0.35(0.7*0.5)")) << line;
     EXPECT_TRUE(car.conditions->IsStarted()) << "35 km/h is not above 40";
     EXPECT_TRUE(car.installed[2]->IsPlaced()) << "35 km/h is below the panel's threshold";
     for (CarPartBase* p : car.installed) {
