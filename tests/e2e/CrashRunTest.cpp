@@ -3,11 +3,24 @@
 // the parts' content (threshold and chance) and the engine random; the car is
 // then tipped onto its roof and the upright recovery puts it back on its
 // wheels facing the same way.
+//
+// With RW_SHOTS_DIR set (under a display, e.g. xvfb-run) the main run also
+// draws the crash, the car on its roof and the car righted, seen from beside
+// the road, into PNG files there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/ShowcaseUi.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
@@ -30,7 +43,23 @@ struct Listed {
   RemoveCondition rule;
 };
 
-struct CrashRun : GameRun {
+// A window to draw into, only when RW_SHOTS_DIR names a folder; a base of the
+// run so it outlives the runtime (GL objects go while its context lives).
+struct ShotWindow {
+  std::string dir;
+  std::unique_ptr<Window> window;
+  ShotWindow() {
+    const char* d = std::getenv("RW_SHOTS_DIR");
+    if (!d || !*d) return;
+    dir = d;
+    window = std::make_unique<Window>();
+    WindowOptions o;
+    o.vsync = false;
+    if (!window->Open(o)) window.reset();
+  }
+};
+
+struct CrashRun : ShotWindow, GameRun {
   CarControllerV2* car = nullptr;
   CarCollision* collision = nullptr;
   std::vector<Listed> before;  // the installed parts at the impact, in list order
@@ -62,6 +91,11 @@ struct CrashRun : GameRun {
     wall->GetTransform()->SetPositionAndRotation(t->Position() + forward * 6.0f + Vec3(0, 0.5f, 0),
                                                  Math::LookRotation(forward, Math::kUp));
     wall->AddComponent<BoxCollider>()->SetSize(Vec3(8, 3, 1));
+    GameObject* face = GameObject::Create("Face");
+    face->GetTransform()->SetParent(wall->GetTransform(), false);
+    face->GetTransform()->SetLocalScale(Vec3(8, 3, 1));
+    face->AddComponent<MeshFilter>()->SetShape("Cube");
+    face->AddComponent<MeshRenderer>()->AddMaterial(Material("Concrete", Color{0.62f, 0.6f, 0.56f, 1}));
     for (const Ref<CarPartBase>& p : car->Parts()->Parts())
       before.push_back({p.Get(), p->AttachedID, p->RemoveCondition});
     ASSERT_EQ(before.size(), static_cast<size_t>(kStarterCarParts));
@@ -90,6 +124,31 @@ struct CrashRun : GameRun {
       EXPECT_LT(glm::distance(l.part->GetTransform()->Position(), at), 15.0f) << l.slot;
     }
   }
+
+  // Draws this frame from beside the car into <RW_SHOTS_DIR>/<name>.png;
+  // nothing without the variable.
+  void Shot(const std::string& name) {
+    if (!window) return;
+    auto& renderer = runtime.Service<Renderer>();
+    if (!renderer.IsAttached()) {
+      ASSERT_TRUE(renderer.Attach(window.get()));
+      App::ConnectUiToRenderer(renderer);
+    }
+    if (!shotCamera) {
+      shotCamera = GameObject::Create("Shot Camera")->AddComponent<Camera>();
+      shotCamera->SetDepth(100);  // drawn last, over the player's view
+    }
+    const Transform* t = car->GetTransform();
+    const Vec3 right = glm::normalize(Vec3(t->Right().x, 0, t->Right().z));
+    const Vec3 back = glm::normalize(Vec3(-t->Forward().x, 0, -t->Forward().z));
+    const Vec3 eye = t->Position() + right * 7.0f + back * 4.0f + Vec3(0, 2.5f, 0);
+    shotCamera->GetTransform()->SetPositionAndRotation(eye, Math::LookRotation(t->Position() - eye, Math::kUp));
+    Frames(1);
+    const std::string path = dir + "/" + name + ".png";
+    EXPECT_TRUE(WritePng(path, window->Width(), window->Height(), window->ReadPixels())) << path;
+    window->SwapBuffers();
+  }
+  Camera* shotCamera = nullptr;
 
   std::vector<std::string> BrokenSlots() const {
     std::vector<std::string> out;
@@ -127,6 +186,7 @@ TEST(CrashRun, WallAtEightyBreaksWhatTheChancesSayAndTheTippedCarIsPutBackOnItsW
   EXPECT_FALSE(stalls);
 
   run.ExpectCalmAfterTheCrash();
+  run.Shot("crash_wall");
   Transform* t = run.car->GetTransform();
 
   // The wall leaves the car upright: tip it onto its roof, and the recovery turns it back.
@@ -137,6 +197,7 @@ TEST(CrashRun, WallAtEightyBreaksWhatTheChancesSayAndTheTippedCarIsPutBackOnItsW
     run.car->Body()->SetRotation(Math::Euler(0, heading, 180));
   }
   const float heading = Heading(t);
+  run.Shot("crash_on_roof");
   auto* fix = run.car->GetComponent<CarRotationFix>();
   ASSERT_NE(fix, nullptr);
   bool recovered = false;
@@ -145,6 +206,7 @@ TEST(CrashRun, WallAtEightyBreaksWhatTheChancesSayAndTheTippedCarIsPutBackOnItsW
     recovered = !fix->IsFixing() && glm::dot(t->Up(), Math::kUp) > 0.95f;
   }
   run.Frames(60);
+  run.Shot("crash_righted");
   EXPECT_GT(glm::dot(t->Up(), Math::kUp), 0.95f) << "still on its roof";
   EXPECT_NEAR(Math::DeltaAngle(heading, Heading(t)), 0, 5.0f);
 }
