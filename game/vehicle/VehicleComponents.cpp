@@ -2,6 +2,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "game/vehicle/CarBrakeInteraction.h"
+#include "game/vehicle/CarCollision.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
@@ -13,7 +14,7 @@ namespace Rustwind {
 
 void RegisterVehicleComponents() {
   Engine::RegisterComponentTypes<CarManager, CarControllerV2, CarConditionsV2, CarInteractable, CarStartInteraction,
-                                 CarBrakeInteraction, CarRotationFix>();
+                                 CarBrakeInteraction, CarRotationFix, CarCollision>();
 }
 
 }  // namespace Rustwind
