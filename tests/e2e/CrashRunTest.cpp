@@ -31,6 +31,7 @@
 #include "game/vehicle/CarPartsState.h"
 #include "game/vehicle/CarRotationFix.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/ShotWindow.h"
 
 namespace E2E {
 namespace {
@@ -43,21 +44,7 @@ struct Listed {
   RemoveCondition rule;
 };
 
-// A window to draw into, only when RW_SHOTS_DIR names a folder; a base of the
-// run so it outlives the runtime (GL objects go while its context lives).
-struct ShotWindow {
-  std::string dir;
-  std::unique_ptr<Window> window;
-  ShotWindow() {
-    const char* d = std::getenv("RW_SHOTS_DIR");
-    if (!d || !*d) return;
-    dir = d;
-    window = std::make_unique<Window>();
-    WindowOptions o;
-    o.vsync = false;
-    if (!window->Open(o)) window.reset();
-  }
-};
+// The screenshot window is a base of the run so it outlives the runtime.
 
 struct CrashRun : ShotWindow, GameRun {
   CarControllerV2* car = nullptr;
