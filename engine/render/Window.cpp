@@ -25,6 +25,30 @@ std::string GlString(GLenum name) {
   return s ? s : "";
 }
 
+// Keeps the back buffer from converting what the shaders write (display
+// values) and logs its format. Desktop GL converts to sRGB only while
+// GL_FRAMEBUFFER_SRGB is on (off by default); GL ES whenever the buffer is
+// sRGB, unless the driver lets that be switched off.
+void CheckBackBuffer(bool gles) {
+  int depth = 0, stencil = 0;
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+  GLint encoding = GL_LINEAR;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gles ? GL_BACK : GL_BACK_LEFT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  bool srgbWrites = encoding == GL_SRGB && (gles || glIsEnabled(GL_FRAMEBUFFER_SRGB));
+  if (srgbWrites && (!gles || epoxy_has_gl_extension("GL_EXT_sRGB_write_control"))) {
+    glDisable(GL_FRAMEBUFFER_SRGB);  // the same enum as GL_FRAMEBUFFER_SRGB_EXT
+    srgbWrites = false;
+  }
+  if (srgbWrites) Log::Warning("[Window] the back buffer converts to sRGB: colours come out brighter than designed");
+  Log::Info("[Window] back buffer: {} writes, depth {} bits, stencil {} bits", srgbWrites ? "sRGB" : "linear", depth,
+            stencil);
+}
+
 }  // namespace
 
 Window::~Window() { Close(); }
@@ -116,6 +140,7 @@ bool Window::Open(const WindowOptions& o) {
   SetVsync(o.vsync);
   Log::Info("[Window] {}x{} on {} ({})", Width(), Height(), DriverName(), GlString(GL_RENDERER));
   Log::Info("[Window] GL version: {}; GLSL: {}", glVersion_, glslVersion_);
+  CheckBackBuffer(gles_);
   return true;
 }
 

@@ -41,8 +41,8 @@ std::string ReadText(const fs::path& path) {
 
 // How far two pictures of the same size are apart.
 struct Difference {
-  double meanAbs = 0;         // mean over every pixel and colour channel, in 0..255
-  double fractionOver = 0;    // share of pixels with some channel further apart than the threshold
+  double meanAbs = 0;          // mean over every pixel and colour channel, in 0..255
+  double fractionOver = 0;     // share of pixels with some channel further apart than the threshold
   int worstX = 0, worstY = 0;  // where the largest difference is
 };
 
@@ -94,9 +94,8 @@ class GlesParity : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    dir_ = fs::temp_directory_path() /
-           ("rw-gles-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("rw-gles-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -113,17 +112,18 @@ class GlesParity : public ::testing::Test {
     for (const char* path : {"desktop", "gles"}) {
       const fs::path d = dir_ / path;
       fs::create_directories(d / "data");
-      out << "'" << RW_APP_BINARY << "' " << args << (std::string(path) == "gles" ? " --gles" : "")
-          << " --screenshot '" << (d / "shot.png").string() << "' --data-dir '" << (d / "data").string() << "' > '"
+      out << "'" << RW_APP_BINARY << "' " << args << (std::string(path) == "gles" ? " --gles" : "") << " --screenshot '"
+          << (d / "shot.png").string() << "' --data-dir '" << (d / "data").string() << "' > '"
           << (d / "log.txt").string() << "' 2>&1\necho $? > '" << (d / "rc").string() << "'\n";
     }
     out.close();
     // The display stack's allocations cannot be traced back (drivers without
     // frame pointers), so the children skip the leak check. A cap on the ES
     // version left in the environment would not be the app's own.
-    const std::string cmd = "env -u MESA_GLES_VERSION_OVERRIDE ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
-                            "1280x720x24' sh '" +
-                            script.string() + "' > '" + (dir_ / "xvfb.txt").string() + "' 2>&1";
+    const std::string cmd =
+        "env -u MESA_GLES_VERSION_OVERRIDE ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+        "1280x720x24' sh '" +
+        script.string() + "' > '" + (dir_ / "xvfb.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadText(dir_ / "xvfb.txt");
     for (PathRun* r : {&desktop_, &gles_}) {
       const fs::path d = dir_ / (r == &desktop_ ? "desktop" : "gles");
@@ -142,6 +142,7 @@ class GlesParity : public ::testing::Test {
       ASSERT_EQ(r->image.h, 720) << r->log;
       EXPECT_EQ(r->log.find("GL error"), std::string::npos) << r->log;
       EXPECT_EQ(r->log.find("shader does not"), std::string::npos) << r->log;
+      EXPECT_NE(r->log.find("back buffer: linear writes"), std::string::npos) << r->log;
     }
     EXPECT_NE(gles_.log.find("GL version: OpenGL ES 3.0 "), std::string::npos) << gles_.log;
     EXPECT_NE(gles_.log.find("GLSL: OpenGL ES GLSL ES 3.00"), std::string::npos) << gles_.log;
