@@ -4,6 +4,7 @@
 // context, so a silent fallback to desktop GL cannot pass.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,6 +188,24 @@ TEST_F(GlesParity, GameSceneDrawsTheSameThroughBothPaths) {
   RenderBothPaths("--new-game --frames 90 --dt 0.0166667 --seed 7");
   ExpectBothPathsRan();
   ExpectSamePicture();
+}
+
+TEST_F(GlesParity, WithoutAnEs3ContextTheGameStopsInsteadOfFallingBack) {
+  // Mesa capped at ES 2.0 has no ES 3.0 context to give: --gles must fail
+  // and say so, not carry on with desktop GL.
+  const std::string log = (dir_ / "log.txt").string();
+  const std::string cmd =
+      "MESA_GLES_VERSION_OVERRIDE=2.0 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+      "1280x720x24' '" +
+      std::string(RW_APP_BINARY) + "' --scene showcase --frames 2 --gles --screenshot '" +
+      (dir_ / "shot.png").string() + "' --data-dir '" + dir_.string() + "' > '" + log + "' 2>&1";
+  const int rc = std::system(cmd.c_str());
+  const std::string out = ReadText(log);
+  ASSERT_TRUE(WIFEXITED(rc)) << out;
+  EXPECT_EQ(WEXITSTATUS(rc), 1) << out;
+  EXPECT_NE(out.find("[Window] cannot create an OpenGL ES 3.0 window"), std::string::npos) << out;
+  EXPECT_EQ(out.find("GL version:"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
 }
 
 TEST(GlesParityCompare, ToleranceCatchesAMissingOutlineButNotRounding) {
