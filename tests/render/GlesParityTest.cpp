@@ -75,12 +75,13 @@ Difference Compare(const Image& a, const Image& b, int threshold) {
 // default precisions differ) with highp floats, so on one driver they differ
 // by rounding at most: a level or two here and there (Mesa's llvmpipe gives
 // identical pictures). A missing feature costs far more: the showcase's
-// outline around the fuel canister is about 1,300 pixels (0.14 % of 1280x720)
-// off by over 100 levels, a world label a few hundred, the shadows or the UI
-// tens of thousands. So at most 0.01 % of the pixels (92) may differ by more
-// than 32 levels, and the mean difference must stay under a quarter level,
-// which a faint change spread over the whole picture (fog, ambient light,
-// a gamma or sRGB change: 2 levels everywhere) would exceed.
+// outline around the fuel canister and its dust cloud are some 1,300 and
+// 1,400 pixels (0.14 % of 1280x720) off by over 100 levels, a world label a
+// few hundred, the shadows or the UI tens of thousands. So at most 0.01 % of
+// the pixels (92) may differ by more than 32 levels, and the mean difference
+// must stay under a quarter level, which a faint change spread over the whole
+// picture (fog, ambient light, a gamma or sRGB change: 2 levels everywhere)
+// would exceed.
 constexpr int kPixelThreshold = 32;
 constexpr double kMaxFractionOver = 0.0001;
 constexpr double kMaxMeanAbs = 0.25;
@@ -143,6 +144,7 @@ class GlesParity : public ::testing::Test {
       ASSERT_EQ(r->image.h, 720) << r->log;
       EXPECT_EQ(r->log.find("GL error"), std::string::npos) << r->log;
       EXPECT_EQ(r->log.find("shader does not"), std::string::npos) << r->log;
+      EXPECT_EQ(r->log.find("[DevConsole]"), std::string::npos) << r->log;  // a console line that failed
       EXPECT_NE(r->log.find("back buffer: linear writes"), std::string::npos) << r->log;
     }
     EXPECT_NE(gles_.log.find("GL version: OpenGL ES 3.0 "), std::string::npos) << gles_.log;
@@ -176,8 +178,9 @@ class GlesParity : public ::testing::Test {
 };
 
 TEST_F(GlesParity, ShowcaseDrawsTheSameThroughBothPaths) {
-  // Sky, sun shadows, a spot light, the outline, a world label and UI text.
-  RenderBothPaths("--scene showcase --frames 30 --dt 0.0166667 --seed 1");
+  // Sky, sun shadows, a spot light, the outline, a world label, UI text, and
+  // the dust, moved out from behind the car so the particles are in sight.
+  RenderBothPaths("--scene showcase --frames 30 --dt 0.0166667 --seed 1 --console 'move Dust 0 0 4'");
   ExpectBothPathsRan();
   ExpectSamePicture();
 }
