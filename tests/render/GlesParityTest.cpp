@@ -4,7 +4,6 @@
 // context, so a silent fallback to desktop GL cannot pass.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,33 +106,54 @@ class GlesParity : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
 
-  // Draws the same frames through desktop GL, then through --gles, one after
-  // the other under one virtual display; each run gets a fresh data folder.
-  void RenderBothPaths(const std::string& args) {
-    const fs::path script = dir_ / "both.sh";
+  // Runs the app once per entry (its folder name and arguments), one after the
+  // other under one virtual display, with `env` arguments before each; every
+  // run gets a fresh data folder and leaves its log, exit code and screenshot.
+  // xvfb-run -a takes the first free display number, which tests started side
+  // by side can both take: the search starts at a number of this process's
+  // own, and a display that failed to start is tried again elsewhere. The
+  // display stack's allocations cannot be traced back (drivers without frame
+  // pointers), so the children skip the leak check.
+  std::vector<PathRun> RunApp(const std::string& env, const std::vector<std::pair<std::string, std::string>>& runs) {
+    const fs::path script = dir_ / "runs.sh";
     std::ofstream out(script);
-    for (const char* path : {"desktop", "gles"}) {
-      const fs::path d = dir_ / path;
+    for (const auto& [name, args] : runs) {
+      const fs::path d = dir_ / name;
       fs::create_directories(d / "data");
-      out << "'" << RW_APP_BINARY << "' " << args << (std::string(path) == "gles" ? " --gles" : "") << " --screenshot '"
-          << (d / "shot.png").string() << "' --data-dir '" << (d / "data").string() << "' > '"
-          << (d / "log.txt").string() << "' 2>&1\necho $? > '" << (d / "rc").string() << "'\n";
+      out << "'" << RW_APP_BINARY << "' " << args << " --screenshot '" << (d / "shot.png").string() << "' --data-dir '"
+          << (d / "data").string() << "' > '" << (d / "log.txt").string() << "' 2>&1\necho $? > '"
+          << (d / "rc").string() << "'\n";
     }
     out.close();
-    // The display stack's allocations cannot be traced back (drivers without
-    // frame pointers), so the children skip the leak check. A cap on the ES
-    // version left in the environment would not be the app's own.
-    const std::string cmd =
-        "env -u MESA_GLES_VERSION_OVERRIDE ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
-        "1280x720x24' sh '" +
-        script.string() + "' > '" + (dir_ / "xvfb.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadText(dir_ / "xvfb.txt");
-    for (PathRun* r : {&desktop_, &gles_}) {
-      const fs::path d = dir_ / (r == &desktop_ ? "desktop" : "gles");
-      r->log = ReadText(d / "log.txt");
-      r->exitCode = std::atoi(ReadText(d / "rc").c_str());
-      r->image = LoadPng(d / "shot.png");
+    const fs::path xvfbLog = dir_ / "xvfb.txt";
+    int status = -1;  // xvfb-run's own also counts its clean-up; each run writes its own exit code
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int first = 100 + (static_cast<int>(::getpid()) * 7 + attempt * 97) % 800;
+      const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 xvfb-run -n " + std::to_string(first) +
+                              " -a -s '-screen 0 1280x720x24' sh '" + script.string() + "' > '" + xvfbLog.string() +
+                              "' 2>&1";
+      status = std::system(cmd.c_str());
+      if (ReadText(xvfbLog).find("Xvfb failed to start") == std::string::npos) break;
     }
+    std::vector<PathRun> result;
+    for (const auto& [name, args] : runs) {
+      const fs::path d = dir_ / name;
+      PathRun& r = result.emplace_back();
+      r.log = ReadText(d / "log.txt");
+      const std::string rc = ReadText(d / "rc");
+      r.exitCode = rc.empty() ? -1 : std::atoi(rc.c_str());
+      r.image = LoadPng(d / "shot.png");
+      if (rc.empty()) ADD_FAILURE() << name << " did not run (xvfb-run status " << status << "): " << ReadText(xvfbLog);
+    }
+    return result;
+  }
+
+  // Draws the same frames through desktop GL, then through --gles. A cap on
+  // the ES version left in the environment would not be the app's own.
+  void RenderBothPaths(const std::string& args) {
+    auto runs = RunApp("-u MESA_GLES_VERSION_OVERRIDE", {{"desktop", args}, {"gles", args + " --gles"}});
+    desktop_ = std::move(runs[0]);
+    gles_ = std::move(runs[1]);
   }
 
   // Both runs drew a full frame without a GL or shader error, the ES run on
@@ -196,19 +217,11 @@ TEST_F(GlesParity, GameSceneDrawsTheSameThroughBothPaths) {
 TEST_F(GlesParity, WithoutAnEs3ContextTheGameStopsInsteadOfFallingBack) {
   // Mesa capped at ES 2.0 has no ES 3.0 context to give: --gles must fail
   // and say so, not carry on with desktop GL.
-  const std::string log = (dir_ / "log.txt").string();
-  const std::string cmd =
-      "MESA_GLES_VERSION_OVERRIDE=2.0 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
-      "1280x720x24' '" +
-      std::string(RW_APP_BINARY) + "' --scene showcase --frames 2 --gles --screenshot '" +
-      (dir_ / "shot.png").string() + "' --data-dir '" + dir_.string() + "' > '" + log + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  const std::string out = ReadText(log);
-  ASSERT_TRUE(WIFEXITED(rc)) << out;
-  EXPECT_EQ(WEXITSTATUS(rc), 1) << out;
-  EXPECT_NE(out.find("[Window] cannot create an OpenGL ES 3.0 window"), std::string::npos) << out;
-  EXPECT_EQ(out.find("GL version:"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+  const PathRun run = RunApp("MESA_GLES_VERSION_OVERRIDE=2.0", {{"gles", "--scene showcase --frames 2 --gles"}})[0];
+  EXPECT_EQ(run.exitCode, 1) << run.log;
+  EXPECT_NE(run.log.find("[Window] cannot create an OpenGL ES 3.0 window"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("GL version:"), std::string::npos) << run.log;
+  EXPECT_TRUE(run.image.rgba.empty());
 }
 
 TEST(GlesParityCompare, ToleranceCatchesAMissingOutlineButNotRounding) {
