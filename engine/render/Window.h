@@ -51,9 +51,6 @@ class Window {
   std::string DriverName() const;
   // The context is OpenGL ES (asked for, or the fallback where desktop 3.3 core is missing).
   bool IsGles() const { return gles_; }
-  // GL_VERSION and GL_SHADING_LANGUAGE_VERSION of the context, as logged by Open.
-  const std::string& GlVersion() const { return glVersion_; }
-  const std::string& GlslVersion() const { return glslVersion_; }
   // The last Open failed because there is no display (and no offscreen
   // fallback was allowed); the caller tells the user what to do instead.
   bool NoDisplay() const { return noDisplay_; }
@@ -73,7 +70,7 @@ class Window {
   bool ownsVideo_ = false;
   bool noDisplay_ = false;
   std::string noDisplayReason_;
-  std::string glVersion_;
+  std::string glVersion_;  // GL_VERSION and GL_SHADING_LANGUAGE_VERSION, as logged by Open
   std::string glslVersion_;
 };
 
