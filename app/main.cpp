@@ -53,6 +53,7 @@ struct AppOptions {
   bool fullscreen = false;
   bool noVsync = false;
   bool offscreen = false;  // render with SDL's offscreen driver, no window shown
+  bool gles = false;       // the phone's OpenGL ES 3.0 context instead of desktop GL
   int maxFps = 0;
   int props = 60;
   std::string platform;     // "android" tries the phone's platform layer on a desktop
@@ -77,6 +78,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
   app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display");
   app.add_flag("--offscreen", o.offscreen, "Render without a display or a visible window");
+  app.add_flag("--gles", o.gles, "Render through OpenGL ES 3.0, as on a phone");
   app.add_option("--max-fps", o.maxFps, "Frame limit (0: none)");
   app.add_option("--props", o.props, "Roadside props in the showcase");
   app.add_option("--platform", o.platform, "Platform layer: desktop (default) or android");
@@ -220,6 +222,7 @@ void SaveBeforeQuit() {
 int RunHeadless(const AppOptions& o) {
   // Line by line, so a run killed from outside leaves its whole log to the script that reads it.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (o.gles) Engine::Log::Warning("--gles has no effect on a headless run: nothing is rendered");
   Engine::AudioSystem::SetDeviceEnabled(false);
   Engine::Runtime runtime;
   RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
@@ -255,6 +258,7 @@ int RunWindowed(const AppOptions& o) {
   // to offscreen rendering; a plain run would play unseen and never stop.
   wo.offscreen = o.offscreen;
   wo.offscreenFallback = !o.screenshot.empty();
+  wo.gles = o.gles;
   Engine::Window window;  // outlives the runtime, so GL objects die with a live context
   if (!window.Open(wo)) {
     if (window.NoDisplay())

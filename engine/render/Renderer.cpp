@@ -124,6 +124,29 @@ std::vector<Vec3> SmoothNormals(const Mesh& mesh) {
   return out;
 }
 
+const char* GlErrorName(GLenum e) {
+  switch (e) {
+    case GL_INVALID_ENUM: return "invalid enum";
+    case GL_INVALID_VALUE: return "invalid value";
+    case GL_INVALID_OPERATION: return "invalid operation";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "invalid framebuffer operation";
+    case GL_OUT_OF_MEMORY: return "out of memory";
+    default: return "unknown";
+  }
+}
+
+// Drains GL's error flags after a stage. A call the context lacks (a desktop-only
+// enum on GL ES) fails without a sound otherwise; the first few are logged.
+void ReportGlErrors(const char* stage, int& reported) {
+  constexpr int kMaxLogged = 8;
+  for (int i = 0; i < 8; ++i) {  // bounded: a lost context may repeat its error for ever
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR) return;
+    if (reported < kMaxLogged) Log::Error("[Renderer] GL error 0x{:04x} ({}) in {}", e, GlErrorName(e), stage);
+    ++reported;
+  }
+}
+
 struct LabelTexture {
   GLuint tex = 0;
   int width = 0, height = 0;
@@ -159,6 +182,7 @@ struct Renderer::Impl {
   std::function<void()> debugHook;
   TextRasterizer rasterizer;
   RenderStats* stats = nullptr;
+  int glErrors = 0, overlayGlErrors = 0;  // logged so far, each stage its own few
 
   bool Init();
   void Shutdown();
@@ -253,6 +277,9 @@ bool Renderer::Impl::Init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  ReportGlErrors("set-up", glErrors);
+  Log::Info("[Renderer] drawing through {} with {} shaders", gles ? "OpenGL ES" : "desktop OpenGL",
+            gles ? "GLSL ES 3.00" : "GLSL 3.30 core");
   return true;
 }
 
@@ -713,7 +740,11 @@ void Renderer::Render() {
   for (size_t i = 0; i < frame.viewCount; ++i) m.DrawCamera(frame.views[i], sky, w, h);
   if (m.overlay)
     if (const UI::UiDrawList* list = m.overlay(w, h)) m.DrawUi(*list, w, h);
-  if (m.debugHook) m.debugHook();
+  ReportGlErrors("the frame", m.glErrors);
+  if (m.debugHook) {
+    m.debugHook();
+    ReportGlErrors("the developer overlay", m.overlayGlErrors);
+  }
 }
 
 }  // namespace Engine

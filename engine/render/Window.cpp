@@ -4,7 +4,10 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "engine/core/Log.h"
 
@@ -15,6 +18,35 @@ namespace {
 // Video drivers that show nothing on a screen.
 bool IsUnseenDriver(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+std::string GlString(GLenum name) {
+  const auto* s = reinterpret_cast<const char*>(glGetString(name));
+  return s ? s : "";
+}
+
+// Keeps the back buffer from converting what the shaders write (display
+// values) and logs its format. Desktop GL converts to sRGB only while
+// GL_FRAMEBUFFER_SRGB is on (off by default); GL ES whenever the buffer is
+// sRGB, unless the driver lets that be switched off.
+void CheckBackBuffer(bool gles) {
+  int depth = 0, stencil = 0;
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+  GLint encoding = GL_LINEAR;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gles ? GL_BACK : GL_BACK_LEFT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  bool srgbWrites = encoding == GL_SRGB && (gles || glIsEnabled(GL_FRAMEBUFFER_SRGB));
+  if (srgbWrites && (!gles || epoxy_has_gl_extension("GL_EXT_sRGB_write_control"))) {
+    glDisable(GL_FRAMEBUFFER_SRGB);  // the same enum as GL_FRAMEBUFFER_SRGB_EXT
+    srgbWrites = false;
+  }
+  if (srgbWrites) Log::Warning("[Window] the back buffer converts to sRGB: colours come out brighter than designed");
+  Log::Info("[Window] back buffer: {} writes, depth {} bits, stencil {} bits", srgbWrites ? "sRGB" : "linear", depth,
+            stencil);
 }
 
 }  // namespace
@@ -64,7 +96,15 @@ bool Window::Open(const WindowOptions& o) {
   struct Attempt {
     int profile, major, minor;
   };
-  const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+  // Desktop GL 3.3 core, else ES 3.0; asked for ES, only ES: a desktop context
+  // would hide what the phone's GL lacks.
+  const Attempt desktop[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+  const Attempt es[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+  const std::span<const Attempt> attempts = o.gles ? std::span<const Attempt>(es) : std::span<const Attempt>(desktop);
+  // Mesa hands out the newest ES it has (3.2) for a 3.0 request; capped at 3.0,
+  // a call or shader feature newer than the phone's baseline fails here too.
+  // Other drivers ignore the variable; one already set is left as it is.
+  if (o.gles) setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 0);
   for (const Attempt& a : attempts) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
@@ -76,27 +116,38 @@ bool Window::Open(const WindowOptions& o) {
         SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) continue;
     context_ = SDL_GL_CreateContext(window_);
-    if (context_) {
-      gles_ = a.profile == SDL_GL_CONTEXT_PROFILE_ES;
-      break;
-    }
+    if (context_) break;
     SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
   if (!window_) {
-    Log::Error("[Window] cannot create an OpenGL window: {}", SDL_GetError());
+    Log::Error("[Window] cannot create an OpenGL {}window: {}", o.gles ? "ES 3.0 " : "", SDL_GetError());
     Close();
     return false;
   }
   fullscreen_ = o.fullscreen;
   SDL_GL_MakeCurrent(window_, context_);
+  // What the context is, read from the context itself rather than from what was asked.
+  glVersion_ = GlString(GL_VERSION);
+  glslVersion_ = GlString(GL_SHADING_LANGUAGE_VERSION);
+  int esMajor = 0;
+  gles_ = std::sscanf(glVersion_.c_str(), "OpenGL ES %d.", &esMajor) == 1;
+  if (o.gles && (!gles_ || esMajor < 3)) {
+    Log::Error("[Window] asked for OpenGL ES 3.0 but got {}", glVersion_.empty() ? "no GL version" : glVersion_);
+    Close();
+    return false;
+  }
   SetVsync(o.vsync);
-  Log::Info("[Window] {}x{} on {} ({})", Width(), Height(), DriverName(),
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  Log::Info("[Window] {}x{} on {} ({})", Width(), Height(), DriverName(), GlString(GL_RENDERER));
+  Log::Info("[Window] GL version: {}; GLSL: {}", glVersion_, glslVersion_);
+  CheckBackBuffer(gles_);
   return true;
 }
 
 void Window::Close() {
+  gles_ = false;
+  glVersion_.clear();
+  glslVersion_.clear();
   if (context_) SDL_GL_DeleteContext(context_);
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);

@@ -1,5 +1,6 @@
 #pragma once
-// The game window and its OpenGL context (3.3 core on desktop, ES 3 on phones).
+// The game window and its OpenGL context (3.3 core on desktop, ES 3 on phones;
+// `gles` asks the desktop for the phone's ES 3.0 context, with no fallback).
 // Without a display SDL's offscreen driver can still give a context that
 // renders and reads back: asked for with `offscreen`, or as the fallback unless
 // `offscreenFallback` is off (then Open fails and NoDisplay() says why).
@@ -21,6 +22,7 @@ struct WindowOptions {
   bool hidden = false;
   bool offscreen = false;         // SDL's offscreen driver even where a display exists
   bool offscreenFallback = true;  // without a display, the offscreen driver (logged) instead of failing
+  bool gles = false;              // an OpenGL ES 3.0 context as on a phone; Open fails without one
 };
 
 class Window {
@@ -47,6 +49,7 @@ class Window {
   int Height() const;
   // The video driver in use ("x11", "offscreen", ...).
   std::string DriverName() const;
+  // The context is OpenGL ES (asked for, or the fallback where desktop 3.3 core is missing).
   bool IsGles() const { return gles_; }
   // The last Open failed because there is no display (and no offscreen
   // fallback was allowed); the caller tells the user what to do instead.
@@ -67,6 +70,8 @@ class Window {
   bool ownsVideo_ = false;
   bool noDisplay_ = false;
   std::string noDisplayReason_;
+  std::string glVersion_;  // GL_VERSION and GL_SHADING_LANGUAGE_VERSION, as logged by Open
+  std::string glslVersion_;
 };
 
 // Writes RGBA8 pixels (top row first) as a PNG; false on failure.
