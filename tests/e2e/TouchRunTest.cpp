@@ -241,6 +241,7 @@ class TouchRun : public ::testing::Test {
     const std::string path = shots.dir + "/" + name + ".png";
     EXPECT_TRUE(WritePng(path, shots.window->Width(), shots.window->Height(), shots.window->ReadPixels())) << path;
     shots.window->SwapBuffers();
+    renderer.Detach();  // the rest of the run headless again
   }
 
   void SetUp() override {
@@ -420,6 +421,8 @@ TEST_F(TouchRun, InstallAWheelGetInStartAndDriveFiveHundredMetresByTouchOnly) {
   ASSERT_TRUE(bot->TapInteract());
   ASSERT_TRUE(car->Conditions()->IsBrake());
   bot->AimAt([&] { return Trigger("Interior/Ignition"); });
+  EXPECT_TRUE(mobile->_interactionButton->GetGameObject()->ActiveInHierarchy());
+  Shot("touch_in_car");
   ASSERT_TRUE(bot->TapInteract());
   ASSERT_TRUE(car->Conditions()->IsStarted());
   bot->AimAt([&] { return Trigger("Interior/ParkingBrake"); });
@@ -431,7 +434,6 @@ TEST_F(TouchRun, InstallAWheelGetInStartAndDriveFiveHundredMetresByTouchOnly) {
     const Vec3 ahead = CarPoint(Vec3(0, 0.5f, 30));
     bot->AimAt([ahead] { return ahead; });
   }
-  Shot("touch_in_car");
   const Vec3 start = car->GetTransform()->Position();
   const float lane = start.z;
   const Vec2 gas = TouchBot::Centre(mobile->_gasButton.Get());
