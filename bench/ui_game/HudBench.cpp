@@ -1,7 +1,8 @@
 // The head-up display's own work in one frame of the game scene while the
 // player drives: the vitals bars, the speed and fuel label, the trip with its
 // odometer and the panel switching, and then the whole screen UI laid out into
-// the frame's draw list.
+// the frame's draw list. On the phone's platform the same frame with the touch
+// controls: the look area, the touch source's record and the touch canvas.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,8 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/boot/GameBoot.h"
+#include "game/input/MobileInput.h"
+#include "game/platform/PlatformIntegration.h"
 #include "game/input/PlayerInput.h"
 #include "game/player/FPSController.h"
 #include "game/ui/CarStatUI.h"
@@ -35,10 +38,13 @@ struct FrameCall : Component {
 struct DrivingSession {
   Runtime runtime;
   std::vector<Component*> hud;
+  MobileInput* mobile = nullptr;
   FPSController* player = nullptr;
   CarControllerV2* car = nullptr;
 
-  DrivingSession() {
+  // On the phone's platform the touch controls drive: the gas button is held down.
+  explicit DrivingSession(bool touch = false) {
+    PlatformIntegration::SetPlatformOverride(touch ? "android" : "");
     AssetDatabase::Get().SetRoot(RW_BENCH_ASSETS);
     Random::InitState(99);
     Time::SetFixedDeltaTime(kDt);
@@ -48,7 +54,17 @@ struct DrivingSession {
     auto& console = runtime.Service<DevConsole>();
     console.Execute("seat");
     console.Execute("ignition");
-    runtime.Service<InputSystem>().InjectKey(KeyCode::W, true);
+    if (touch) {
+      mobile = FindObjectOfType<MobileInput>();
+      if (mobile && mobile->_gasButton) {
+        auto* rect = mobile->_gasButton->GetComponent<UI::RectTransform>();
+        runtime.Service<InputSystem>().InjectTouch(1, rect->ScreenRect().Center(), TouchPhase::Began);
+        // A finger resting on the look area as well.
+        runtime.Service<InputSystem>().InjectTouch(2, Vec2(850, 400), TouchPhase::Began);
+      }
+    } else {
+      runtime.Service<InputSystem>().InjectKey(KeyCode::W, true);
+    }
     for (int i = 0; i < 240; ++i) runtime.Tick(kDt);
     player = PlayerInput::Instance() ? PlayerInput::Instance()->Player() : nullptr;
     car = player ? player->Car() : nullptr;
@@ -96,5 +112,51 @@ void BM_HudDrawList(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HudDrawList)->Unit(benchmark::kMicrosecond);
+
+// The HUD's frame and the touch controls' frame together, driving on the
+// phone's platform with the gas held: the look area's update, the touch
+// source's record (smoothed throttle, pointer bookkeeping), and the HUD.
+void BM_HudAndTouchFrameDriving(benchmark::State& state) {
+  DrivingSession s(true);
+  PlatformIntegration::SetPlatformOverride("");
+  if (!s.Ready() || !s.mobile || !s.mobile->_lookZone)
+    return state.SkipWithError("the game scene has no touch controls, HUD or seated car");
+  TouchZone* zone = s.mobile->_lookZone.Get();
+  float food = 80;
+  for (auto _ : state) {
+    food -= 0.001f;
+    s.player->SetFood(food);
+    if (CarConditionsV2* conditions = s.car->Conditions()) conditions->Fuel = food * 0.5f;
+    (zone->*FrameCall::kUpdate)();
+    benchmark::DoNotOptimize(s.mobile->GetInput());
+    CharacterStateUI::Instance()->UpdateUI();
+    for (Component* c : s.hud) (c->*FrameCall::kUpdate)();
+  }
+  state.counters["gas_held"] = s.mobile->_carGas ? 1 : 0;
+  state.counters["look_held"] = zone->IsTouch() ? 1 : 0;
+}
+BENCHMARK(BM_HudAndTouchFrameDriving)->Unit(benchmark::kMicrosecond);
+
+// The same with every canvas laid out into the draw list at 1280x720, the touch controls' canvas included.
+void BM_HudAndTouchDrawList(benchmark::State& state) {
+  DrivingSession s(true);
+  PlatformIntegration::SetPlatformOverride("");
+  if (!s.Ready() || !s.mobile || !s.mobile->_lookZone)
+    return state.SkipWithError("the game scene has no touch controls, HUD or seated car");
+  TouchZone* zone = s.mobile->_lookZone.Get();
+  auto& ui = s.runtime.Service<UI::UiSystem>();
+  float food = 80;
+  for (auto _ : state) {
+    food -= 0.001f;
+    s.player->SetFood(food);
+    if (CarConditionsV2* conditions = s.car->Conditions()) conditions->Fuel = food * 0.5f;
+    (zone->*FrameCall::kUpdate)();
+    benchmark::DoNotOptimize(s.mobile->GetInput());
+    CharacterStateUI::Instance()->UpdateUI();
+    for (Component* c : s.hud) (c->*FrameCall::kUpdate)();
+    benchmark::DoNotOptimize(ui.BuildDrawList(1280, 720).vertices.size());
+  }
+}
+BENCHMARK(BM_HudAndTouchDrawList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "engine/render/WorldLabel.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/HoldButton.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
@@ -37,6 +38,9 @@
 #include "game/core/DontDestroy.h"
 #include "game/input/DesktopInput.h"
 #include "game/input/InputDetect.h"
+#include "game/input/Joystick.h"
+#include "game/input/MobileInput.h"
+#include "game/input/TouchZone.h"
 #include "game/input/InputManager.h"
 #include "game/input/PlayerInput.h"
 #include "game/interaction/CarPartHandler.h"
@@ -91,10 +95,10 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<Camera, Light, MeshFilter, MeshRenderer, Outline, ParticleEffect, WorldLabel, SkySettings>();
   RegisterComponentTypes<AudioSource, AudioListener>();
   RegisterComponentTypes<UI::Canvas, UI::CanvasScaler, UI::CanvasGroup, UI::RectTransform, UI::Image, UI::Text,
-                         UI::Button, UI::Slider, UI::EventSystem, UI::RectMask>();
+                         UI::Button, UI::HoldButton, UI::Slider, UI::EventSystem, UI::RectMask>();
   RegisterComponentTypes<DontDestroy, Segment, SegmentSpawner, CollectionSpawner, AutoDriver, SoakProbe>();
   RegisterComponentTypes<RObject, PropsManager, ObjectSpawner>();
-  RegisterComponentTypes<InputManager, PlayerInput, InputDetect, DesktopInput>();
+  RegisterComponentTypes<InputManager, PlayerInput, InputDetect, DesktopInput, MobileInput, Joystick, TouchZone>();
   RegisterComponentTypes<InteractionManager, HoldingInteraction, InteractionInfoManager, InteractInfo, CircleFill,
                          ClickableHandler, DraggableHandler, SimpleHoldHandler, HintIntegration>();
   RegisterComponentTypes<ClickableToggleActive, ClickableAudio, ClickableAudioCondition, MoveDraggable, RotateDraggable,

@@ -1,3 +1,4 @@
+#include "engine/ui/HoldButton.h"
 #include "tests/ui/UiFixture.h"
 
 namespace UiTest {
@@ -128,6 +129,38 @@ TEST(UiEvents, HoldButtonsSeeDownAndUpPerFinger) {
   w.Frame({UiWorld::Down(Vec2(50, 50), 4)});
   DestroyImmediate(left->GetGameObject());
   w.Frame({UiWorld::Up(Vec2(50, 50), 4)});
+}
+
+TEST(UiEvents, HoldButtonReportsPressReleaseAndClickAndLetsGoWhenHidden) {
+  UiWorld w(Vec2(800, 600));
+  w.MakeEventSystem();
+  GameObject* canvas = w.MakeCanvas();
+  auto* gas = w.MakeImage("gas", canvas, Vec2(600, 0), Vec2(100, 100))->GetGameObject()->AddComponent<HoldButton>();
+  std::vector<std::string> events;
+  gas->OnPressDown.Add([&] { events.push_back("down"); });
+  gas->OnPressUp.Add([&] { events.push_back("up"); });
+  gas->OnClicked.Add([&] { events.push_back("click"); });
+  using S = std::vector<std::string>;
+  const Vec2 on(650, 50);
+
+  w.Frame({UiWorld::Down(on, 0)});
+  w.Frame({UiWorld::Hold(on, 0), UiWorld::Down(on, 1)});  // a second finger taps it: a click, no second press
+  EXPECT_TRUE(gas->IsHeld());
+  w.Frame({UiWorld::Up(on, 1), UiWorld::Hold(on, 0)});
+  EXPECT_TRUE(gas->IsHeld()) << "only the finger that pressed releases";
+  w.Frame({UiWorld::Up(on, 0)});
+  EXPECT_EQ(events, (S{"down", "click", "up", "click"}));
+
+  // Hidden with the finger on it: released at once, and not again when the finger lifts.
+  events.clear();
+  w.Frame({UiWorld::Down(on, 2)});
+  gas->GetGameObject()->SetActive(false);
+  EXPECT_EQ(events, (S{"down", "up"}));
+  EXPECT_FALSE(gas->IsHeld());
+  w.Frame({UiWorld::Up(on, 2)});
+  gas->GetGameObject()->SetActive(true);
+  w.Frame({});
+  EXPECT_EQ(events, (S{"down", "up"}));
 }
 
 TEST(UiEvents, SliderNotifiesOnlyThroughSetValue) {
