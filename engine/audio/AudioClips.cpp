@@ -144,6 +144,38 @@ std::vector<float> Footstep(int variant) {
   return s;
 }
 
+// A hard-soled step on asphalt: a sharp heel click with a short knock of the
+// sole, a gritty scuff as the foot rolls and a lighter toe tap; variants differ
+// in seed, tone and timing.
+std::vector<float> RoadFootstep(int variant) {
+  const size_t n = Samples(0.22f);
+  const float v = static_cast<float>(variant);
+  Noise noise(211 + static_cast<uint32_t>(variant) * 104729), grit(307 + static_cast<uint32_t>(variant) * 31);
+  LowPass clickLp(5200.0f + 400.0f * v), scuffLo(1800.0f), scuffHi(5200.0f - 300.0f * v);
+  const float knockHz = 150.0f + 22.0f * v;
+  const float toe = 0.07f + 0.012f * v;
+  std::vector<float> s(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float t = TimeOf(i);
+    const float w = noise.Next();
+    const float bright = w - clickLp.Step(w) * 0.5f;
+    const float heel = bright * std::exp(-t / 0.004f);
+    const float knock = 0.8f * std::sin(kTwoPi * knockHz * t) * std::exp(-t / 0.018f) +
+                        0.3f * std::sin(kTwoPi * knockHz * 2.7f * t) * std::exp(-t / 0.008f);
+    const float band = scuffHi.Step(w) - scuffLo.Step(w);
+    const float scuffEnv = t > 0.012f ? std::exp(-(t - 0.012f) / 0.035f) : 0.0f;
+    const float toeTap = t > toe ? 0.5f * bright * std::exp(-(t - toe) / 0.005f) +
+                                       0.25f * std::sin(kTwoPi * knockHz * 1.3f * (t - toe)) * std::exp(-(t - toe) / 0.012f)
+                                 : 0.0f;
+    // Sparse grains of grit crushed under the sole.
+    const float grain = grit.Next() > 0.985f ? grit.Next() * std::exp(-t / 0.06f) : 0.0f;
+    s[i] = heel + knock + 1.6f * band * scuffEnv + toeTap + 0.5f * grain;
+  }
+  Normalize(s, 0.8f);
+  FadeEnds(s, 0.0005f, 0.03f);
+  return s;
+}
+
 // Crack, body, low boom and a fading tail.
 std::vector<float> Gunshot() {
   const size_t n = Samples(0.8f);
@@ -236,6 +268,10 @@ const std::map<std::string, std::function<std::vector<float>()>, std::less<>>& R
       {"footstep_2", [] { return Footstep(1); }},
       {"footstep_3", [] { return Footstep(2); }},
       {"footstep_4", [] { return Footstep(3); }},
+      {"footstep_road_1", [] { return RoadFootstep(0); }},
+      {"footstep_road_2", [] { return RoadFootstep(1); }},
+      {"footstep_road_3", [] { return RoadFootstep(2); }},
+      {"footstep_road_4", [] { return RoadFootstep(3); }},
       {"gunshot", Gunshot},
       {"pour", Pour},
       {"wind", Wind},

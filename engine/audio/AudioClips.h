@@ -6,6 +6,7 @@
 //   engine_loop   combustion engine at idle (loops; raise the pitch for revs)
 //   starter       starter motor cranking (about 1.2 s)
 //   footstep_1-4  footsteps on dirt, four variants
+//   footstep_road_1-4  footsteps on asphalt or concrete, four variants
 //   gunshot       a pistol shot with its tail
 //   pour          liquid pouring from a canister (about 2.5 s)
 //   wind          wind rushing past a moving car (loops)

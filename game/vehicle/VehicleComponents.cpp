@@ -1,6 +1,7 @@
 #include "game/vehicle/VehicleComponents.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "game/vehicle/CarAudio.h"
 #include "game/vehicle/CarBrakeInteraction.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
@@ -14,6 +15,7 @@ namespace Rustwind {
 void RegisterVehicleComponents() {
   Engine::RegisterComponentTypes<CarManager, CarControllerV2, CarConditionsV2, CarInteractable, CarStartInteraction,
                                  CarBrakeInteraction, CarRotationFix>();
+  Engine::RegisterComponentTypes<CarAudio>();
 }
 
 }  // namespace Rustwind
