@@ -151,25 +151,25 @@ std::vector<float> RoadFootstep(int variant) {
   const size_t n = Samples(0.22f);
   const float v = static_cast<float>(variant);
   Noise noise(211 + static_cast<uint32_t>(variant) * 104729), grit(307 + static_cast<uint32_t>(variant) * 31);
-  LowPass clickLp(5200.0f + 400.0f * v), scuffLo(1800.0f), scuffHi(5200.0f - 300.0f * v);
+  LowPass body(700.0f), scuffLo(2400.0f), scuffHi(7000.0f - 400.0f * v);
   const float knockHz = 150.0f + 22.0f * v;
   const float toe = 0.07f + 0.012f * v;
   std::vector<float> s(n);
   for (size_t i = 0; i < n; ++i) {
     const float t = TimeOf(i);
     const float w = noise.Next();
-    const float bright = w - clickLp.Step(w) * 0.5f;
-    const float heel = bright * std::exp(-t / 0.004f);
-    const float knock = 0.8f * std::sin(kTwoPi * knockHz * t) * std::exp(-t / 0.018f) +
-                        0.3f * std::sin(kTwoPi * knockHz * 2.7f * t) * std::exp(-t / 0.008f);
+    const float bright = w - body.Step(w);  // the noise above the sole's body
+    const float heel = 1.4f * bright * std::exp(-t / 0.006f);
+    const float knock = 0.3f * std::sin(kTwoPi * knockHz * t) * std::exp(-t / 0.015f) +
+                        0.15f * std::sin(kTwoPi * knockHz * 2.7f * t) * std::exp(-t / 0.008f);
     const float band = scuffHi.Step(w) - scuffLo.Step(w);
-    const float scuffEnv = t > 0.012f ? std::exp(-(t - 0.012f) / 0.035f) : 0.0f;
-    const float toeTap = t > toe ? 0.5f * bright * std::exp(-(t - toe) / 0.005f) +
-                                       0.25f * std::sin(kTwoPi * knockHz * 1.3f * (t - toe)) * std::exp(-(t - toe) / 0.012f)
+    const float scuffEnv = t > 0.01f ? std::exp(-(t - 0.01f) / 0.04f) : 0.0f;
+    const float toeTap = t > toe ? 0.7f * bright * std::exp(-(t - toe) / 0.005f) +
+                                       0.12f * std::sin(kTwoPi * knockHz * 1.3f * (t - toe)) * std::exp(-(t - toe) / 0.01f)
                                  : 0.0f;
     // Sparse grains of grit crushed under the sole.
     const float grain = grit.Next() > 0.985f ? grit.Next() * std::exp(-t / 0.06f) : 0.0f;
-    s[i] = heel + knock + 1.6f * band * scuffEnv + toeTap + 0.5f * grain;
+    s[i] = heel + knock + 2.2f * band * scuffEnv + toeTap + 0.6f * grain;
   }
   Normalize(s, 0.8f);
   FadeEnds(s, 0.0005f, 0.03f);
