@@ -50,11 +50,10 @@ void Footsteps::PlayStep() {
   }
   ++index;
   if (index < 0 || index >= static_cast<int32_t>(clips.size())) index = 0;
-  if (AudioSource* audio = _audio.Get()) {
+  _lastClip = clips[static_cast<size_t>(index)];
+  if (AudioSource* audio = _audio.Get(); audio && _lastClip) {
     audio->SetPitch(Random::Range(_randomPitchMultiplier.x, _randomPitchMultiplier.y));
-    if (clips[static_cast<size_t>(index)])
-      audio->PlayOneShot(clips[static_cast<size_t>(index)],
-                         Random::Range(_randomVolumeMultiplier.x, _randomVolumeMultiplier.y));
+    audio->PlayOneShot(_lastClip, Random::Range(_randomVolumeMultiplier.x, _randomVolumeMultiplier.y));
   }
   _currentDstMultiplier = Random::Range(_randomDstMultiplier.x, _randomDstMultiplier.y);
 }

@@ -49,6 +49,8 @@ class Footsteps : public Engine::Component {
   float DistanceTimer() const { return _distanceTimer; }
   int32_t Index() const { return index; }
   float CurrentDstMultiplier() const { return _currentDstMultiplier; }
+  // The clip of the latest step; null before the first.
+  const Engine::AudioClipPtr& LastClip() const { return _lastClip; }
   // The clips for ground with this collider object name.
   const std::vector<Engine::AudioClipPtr>& ClipsFor(std::string_view groundName) const;
 
@@ -85,6 +87,7 @@ class Footsteps : public Engine::Component {
   float _currentDstMultiplier = 1;
   std::vector<FootstepSurface> _surfaces;
 
+  Engine::AudioClipPtr _lastClip;
   bool _warnedNoClips = false;
 };
 
