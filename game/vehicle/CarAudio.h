@@ -9,12 +9,10 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "game/vehicle/CarControllerV2.h"
+#include "game/vehicle/CarStartInteraction.h"
 
 namespace Rustwind {
-
-class CarConditionsV2;
-class CarControllerV2;
-class CarStartInteraction;
 
 class CarAudio : public Engine::Component {
   RW_COMPONENT(CarAudio)
@@ -36,6 +34,9 @@ class CarAudio : public Engine::Component {
   }
 
   float CurrentT() const { return _currentT; }
+  Engine::AudioSource* StartSource() const { return _startSource.Get(); }
+  Engine::AudioSource* EngineSource() const { return _engineSource.Get(); }
+  Engine::AudioSource* MovingSource() const { return _movingSource.Get(); }
   bool LastMoving() const { return _lastMoving; }
   // The engine runs but its loop waits for the starter to catch.
   bool EngineWaiting() const { return _engineWaiting; }
