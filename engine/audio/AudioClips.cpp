@@ -247,6 +247,16 @@ std::vector<float> TyreRoll() {
   return s;
 }
 
+// What a car at speed hears from outside the engine: the tyres on the road
+// under the wind around the body. Both loops run whole within its 4 s.
+std::vector<float> Rolling() {
+  const std::vector<float> tyres = TyreRoll(), wind = Wind();
+  std::vector<float> s(wind.size());
+  for (size_t i = 0; i < s.size(); ++i) s[i] = 0.75f * tyres[i % tyres.size()] + 0.55f * wind[i];
+  Normalize(s, 0.65f);
+  return s;
+}
+
 std::vector<float> UiClick() {
   const size_t n = Samples(0.05f);
   Noise noise(61);
@@ -276,6 +286,7 @@ const std::map<std::string, std::function<std::vector<float>()>, std::less<>>& R
       {"pour", Pour},
       {"wind", Wind},
       {"tyre_roll", TyreRoll},
+      {"rolling", Rolling},
       {"ui_click", UiClick},
   };
   return recipes;

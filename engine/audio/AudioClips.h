@@ -11,6 +11,7 @@
 //   pour          liquid pouring from a canister (about 2.5 s)
 //   wind          wind rushing past a moving car (loops)
 //   tyre_roll     tyres rolling on a dusty road (loops)
+//   rolling       a car at speed: tyres and wind together (loops)
 //   ui_click      a short interface click
 
 #include <string>

@@ -22,7 +22,7 @@ TEST(AudioClips, EveryRecipeIsAudibleAndMadeOnce) {
   const std::set<std::string> expected = {"engine_loop", "starter",    "footstep_1", "footstep_2",
                                           "footstep_3",  "footstep_4", "footstep_road_1", "footstep_road_2",
                                           "footstep_road_3", "footstep_road_4", "gunshot", "pour",
-                                          "wind",        "tyre_roll",  "ui_click"};
+                                          "wind",        "tyre_roll",  "rolling", "ui_click"};
   const auto names = AudioClips::Names();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
   for (const std::string& name : names) {
@@ -45,7 +45,7 @@ TEST(AudioClips, EveryRecipeIsAudibleAndMadeOnce) {
 }
 
 TEST(AudioClips, LoopsRunOnIntoTheirStart) {
-  for (const char* name : {"engine_loop", "wind", "tyre_roll"}) {
+  for (const char* name : {"engine_loop", "wind", "tyre_roll", "rolling"}) {
     const std::vector<float> s = Floats(*AudioClips::Get(name));
     // The step from the last sample to the first must look like any other step.
     double sum = 0;
