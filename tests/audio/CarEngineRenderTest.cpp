@@ -1,10 +1,13 @@
 // The car's sound as a player hears it, mixed offline through the audio
 // service's capture: the starter cranks first and the engine catches after,
 // and the engine's fundamental follows the revs by the pitch it is given.
+// With RW_SOUND_DIR naming a folder the renders are also written there as
+// wave files, to be listened to.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "engine/audio/AudioClips.h"
@@ -72,15 +75,18 @@ class CarEngineRenderTest : public ::testing::Test {
   }
   void Frames(int n) { w.Frames(n, kDt); }
   // The capture so far as one channel, then cleared.
-  std::vector<float> Take() {
+  std::vector<float> Take(const char* keepAs = nullptr) {
     const std::vector<float>& lr = mixer.Captured();
+    if (const char* dir = std::getenv("RW_SOUND_DIR"); dir && keepAs) {
+      EXPECT_TRUE(AudioTest::WriteWave(std::string(dir) + "/" + keepAs, lr, 2, kRate)) << dir;
+    }
     std::vector<float> mono(lr.size() / 2);
     for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (lr[2 * i] + lr[2 * i + 1]);
     mixer.ClearCapture();
     return mono;
   }
   // The engine's fundamental, held at a throttle until the pitch has settled.
-  double HeldFrequency(float throttle, float& pitch) {
+  double HeldFrequency(float throttle, float& pitch, const char* keepAs) {
     InputState s;
     s.Move = {0, throttle};
     car.controller->HandleInput(s);
@@ -88,7 +94,7 @@ class CarEngineRenderTest : public ::testing::Test {
     pitch = engine->Pitch();
     mixer.ClearCapture();
     Frames(100);
-    const std::vector<float> mono = Take();
+    const std::vector<float> mono = Take(keepAs);
     return AudioTest::DominantFrequency(mono, kRate, 0, 65536);
   }
 
@@ -106,7 +112,7 @@ class CarEngineRenderTest : public ::testing::Test {
 TEST_F(CarEngineRenderTest, TheStarterCranksFirstAndTheEngineCatchesAfter) {
   ignition->OnClick();
   Frames(180);  // 3 s
-  const std::vector<float> mono = Take();
+  const std::vector<float> mono = Take("car_ignition.wav");
   ASSERT_NEAR(static_cast<double>(mono.size()), 3.0 * kRate, 2.0);
 
   // Sound from the first frame on: the starter.
@@ -138,8 +144,8 @@ TEST_F(CarEngineRenderTest, TheEnginesFundamentalFollowsTheRevsByItsPitch) {
   ignition->OnClick();
   Frames(120);
   float lowPitch = 0, highPitch = 0;
-  const double low = HeldFrequency(0.2f, lowPitch);
-  const double high = HeldFrequency(1.0f, highPitch);
+  const double low = HeldFrequency(0.2f, lowPitch, "car_throttle_20.wav");
+  const double high = HeldFrequency(1.0f, highPitch, "car_throttle_full.wav");
   RecordProperty("engine_hz_throttle_0_2", std::to_string(low));
   RecordProperty("engine_hz_full_throttle", std::to_string(high));
   EXPECT_NEAR(lowPitch, 0.8f, 0.01f);
