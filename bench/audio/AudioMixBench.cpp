@@ -29,9 +29,12 @@ struct Voice {
 };
 
 const Voice kUsual[] = {
-    {"engine_loop", {0, 0.3f, 1.3f}, 1.4f},  {"tyre_roll", {0, -0.3f, 0}, 1.0f},
-    {"engine_loop", {8, 0, 12}, 0.55f},      {"footstep_1", {3, -0.9f, 5}, 1.0f},
-    {"footstep_road_2", {3.5f, -0.9f, 5}, 1.02f}, {"gunshot", {-20, 1, 30}, 1.0f},
+    {"engine_loop", {0, 0.3f, 1.3f}, 1.4f},
+    {"tyre_roll", {0, -0.3f, 0}, 1.0f},
+    {"engine_loop", {8, 0, 12}, 0.55f},
+    {"footstep_1", {3, -0.9f, 5}, 1.0f},
+    {"footstep_road_2", {3.5f, -0.9f, 5}, 1.02f},
+    {"gunshot", {-20, 1, 30}, 1.0f},
     {"pour", {-1, 0.2f, -2}, 1.0f},
 };
 

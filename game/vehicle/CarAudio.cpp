@@ -28,7 +28,8 @@ void CarAudio::Start() {
     Log::Warning("[CarAudio] {}: no car controller above it, the car stays silent", GetGameObject()->Name());
     return;
   }
-  if (!_carStartInteraction) _carStartInteraction = car->GetGameObject()->GetComponentInChildren<CarStartInteraction>(true);
+  if (!_carStartInteraction)
+    _carStartInteraction = car->GetGameObject()->GetComponentInChildren<CarStartInteraction>(true);
   for (auto [source, what] : {std::pair{&_startSource, "_startSource"}, std::pair{&_engineSource, "_engineSource"},
                               std::pair{&_movingSource, "_movingSource"}})
     if (!*source) Log::Warning("[CarAudio] {}: {} is not set", car->GetGameObject()->Name(), what);

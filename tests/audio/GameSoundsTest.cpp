@@ -3,11 +3,11 @@
 // revs and rolls while its driver's feet stay quiet.
 
 #include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "game/player/FPSController.h"
 #include "game/player/Footsteps.h"
 #include "game/vehicle/CarAudio.h"
 #include "game/vehicle/CarInteractable.h"
-#include "engine/input/Input.h"
-#include "game/player/FPSController.h"
 #include "tests/e2e/GameRun.h"
 
 namespace E2E {
@@ -45,9 +45,9 @@ TEST(GameSounds, TheRealPlayerStepsByGroundAndTheRealCarSoundsAsItIsStartedAndDr
     game.Frames(1);
     if (steps->DistanceTimer() >= before) continue;
     const float z = player->GetTransform()->Position().z;
-    const bool onRoad = IsRoadStep(steps->LastClip());
-    if (z > -3.5f && z < 3.5f) road += onRoad, wrong += !onRoad;
-    if (z < -4.5f || z > 4.5f) desert += !onRoad, wrong += onRoad;
+    const bool roadSound = IsRoadStep(steps->LastClip());
+    const bool overRoad = z > -3.5f && z < 3.5f, overDesert = z < -4.5f || z > 4.5f;  // the edges can go either way
+    if (overRoad || overDesert) ++(roadSound == overRoad ? (overRoad ? road : desert) : wrong);
     EXPECT_NE(steps->LastClip(), last) << "the same clip twice in a row at z " << z;
     last = steps->LastClip();
   }

@@ -149,7 +149,7 @@ TEST_F(FootstepsTest, MissingClipsOrBodyAreReportedOnceAndNothingBreaks) {
   steps->SetClips({});
   steps->SetSurfaces({{"", {Clip("footstep_road_1")}}});  // an empty ground text matches nothing
   log.Clear();
-  EXPECT_FALSE(Walk(120).empty());  // the rhythm goes on ...
+  EXPECT_FALSE(Walk(120).empty());        // the rhythm goes on ...
   EXPECT_EQ(steps->LastClip(), nullptr);  // ... with nothing to play
   EXPECT_FALSE(source->IsPlaying());
   int warnings = 0;
