@@ -1,7 +1,7 @@
 // One second of sound mixed by OpenAL Soft (through the audio service's
 // offline capture, 44.1 kHz stereo float), with the game's usual sources
 // playing in the world around the listener:
-//   2 voices  driving: the engine loop and the tyres' rolling
+//   2 voices  driving: the engine loop and the rolling of tyres and wind
 //   7 voices  that, plus a motorcycle idling, two steps, a shot and pouring fuel
 //  16 voices  every source layered at once (the one-shot cap of one source)
 // Every voice loops so the count holds for the whole second. The figure to
@@ -30,7 +30,7 @@ struct Voice {
 
 const Voice kUsual[] = {
     {"engine_loop", {0, 0.3f, 1.3f}, 1.4f},
-    {"tyre_roll", {0, -0.3f, 0}, 1.0f},
+    {"rolling", {0, -0.3f, 0}, 1.0f},
     {"engine_loop", {8, 0, 12}, 0.55f},
     {"footstep_1", {3, -0.9f, 5}, 1.0f},
     {"footstep_road_2", {3.5f, -0.9f, 5}, 1.02f},
