@@ -144,6 +144,38 @@ std::vector<float> Footstep(int variant) {
   return s;
 }
 
+// A hard-soled step on asphalt: a sharp heel click with a short knock of the
+// sole, a gritty scuff as the foot rolls and a lighter toe tap; variants differ
+// in seed, tone and timing.
+std::vector<float> RoadFootstep(int variant) {
+  const size_t n = Samples(0.22f);
+  const float v = static_cast<float>(variant);
+  Noise noise(211 + static_cast<uint32_t>(variant) * 104729), grit(307 + static_cast<uint32_t>(variant) * 31);
+  LowPass body(700.0f), scuffLo(2400.0f), scuffHi(7000.0f - 400.0f * v);
+  const float knockHz = 150.0f + 22.0f * v;
+  const float toe = 0.07f + 0.012f * v;
+  std::vector<float> s(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float t = TimeOf(i);
+    const float w = noise.Next();
+    const float bright = w - body.Step(w);  // the noise above the sole's body
+    const float heel = 1.4f * bright * std::exp(-t / 0.006f);
+    const float knock = 0.3f * std::sin(kTwoPi * knockHz * t) * std::exp(-t / 0.015f) +
+                        0.15f * std::sin(kTwoPi * knockHz * 2.7f * t) * std::exp(-t / 0.008f);
+    const float band = scuffHi.Step(w) - scuffLo.Step(w);
+    const float scuffEnv = t > 0.01f ? std::exp(-(t - 0.01f) / 0.04f) : 0.0f;
+    const float toeTap = t > toe ? 0.7f * bright * std::exp(-(t - toe) / 0.005f) +
+                                       0.12f * std::sin(kTwoPi * knockHz * 1.3f * (t - toe)) * std::exp(-(t - toe) / 0.01f)
+                                 : 0.0f;
+    // Sparse grains of grit crushed under the sole.
+    const float grain = grit.Next() > 0.985f ? grit.Next() * std::exp(-t / 0.06f) : 0.0f;
+    s[i] = heel + knock + 2.2f * band * scuffEnv + toeTap + 0.6f * grain;
+  }
+  Normalize(s, 0.8f);
+  FadeEnds(s, 0.0005f, 0.03f);
+  return s;
+}
+
 // Crack, body, low boom and a fading tail.
 std::vector<float> Gunshot() {
   const size_t n = Samples(0.8f);
@@ -215,6 +247,16 @@ std::vector<float> TyreRoll() {
   return s;
 }
 
+// What a car at speed hears from outside the engine: the tyres on the road
+// under the wind around the body. Both loops run whole within its 4 s.
+std::vector<float> Rolling() {
+  const std::vector<float> tyres = TyreRoll(), wind = Wind();
+  std::vector<float> s(wind.size());
+  for (size_t i = 0; i < s.size(); ++i) s[i] = 0.75f * tyres[i % tyres.size()] + 0.55f * wind[i];
+  Normalize(s, 0.65f);
+  return s;
+}
+
 std::vector<float> UiClick() {
   const size_t n = Samples(0.05f);
   Noise noise(61);
@@ -236,10 +278,15 @@ const std::map<std::string, std::function<std::vector<float>()>, std::less<>>& R
       {"footstep_2", [] { return Footstep(1); }},
       {"footstep_3", [] { return Footstep(2); }},
       {"footstep_4", [] { return Footstep(3); }},
+      {"footstep_road_1", [] { return RoadFootstep(0); }},
+      {"footstep_road_2", [] { return RoadFootstep(1); }},
+      {"footstep_road_3", [] { return RoadFootstep(2); }},
+      {"footstep_road_4", [] { return RoadFootstep(3); }},
       {"gunshot", Gunshot},
       {"pour", Pour},
       {"wind", Wind},
       {"tyre_roll", TyreRoll},
+      {"rolling", Rolling},
       {"ui_click", UiClick},
   };
   return recipes;

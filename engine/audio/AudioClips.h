@@ -6,10 +6,12 @@
 //   engine_loop   combustion engine at idle (loops; raise the pitch for revs)
 //   starter       starter motor cranking (about 1.2 s)
 //   footstep_1-4  footsteps on dirt, four variants
+//   footstep_road_1-4  footsteps on asphalt or concrete, four variants
 //   gunshot       a pistol shot with its tail
 //   pour          liquid pouring from a canister (about 2.5 s)
 //   wind          wind rushing past a moving car (loops)
 //   tyre_roll     tyres rolling on a dusty road (loops)
+//   rolling       a car at speed: tyres and wind together (loops)
 //   ui_click      a short interface click
 
 #include <string>

@@ -9,6 +9,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +25,13 @@ namespace Engine {
 
 namespace {
 bool g_deviceEnabled = true;
+bool g_captureEnabled = false;
 
 ALfloat Al(float v) { return static_cast<ALfloat>(v); }
 }  // namespace
 
 void AudioSystem::SetDeviceEnabled(bool enabled) { g_deviceEnabled = enabled; }
+void AudioSystem::SetCaptureEnabled(bool enabled) { g_captureEnabled = enabled; }
 
 struct AudioSystem::Impl {
   struct Voice {
@@ -59,6 +62,24 @@ struct AudioSystem::Impl {
   std::vector<AudioSource*> sources;
   bool warnedNoSources = false;
   Vec3 listenerPosition{0.0f};  // world position the device hears from
+
+  // Offline capture through the loopback device.
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  std::vector<float> captured;
+  double captureDebt = 0;  // sample frames owed to the capture, below one
+
+  bool OpenLoopback() {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !renderSamples) return false;
+    device = open(nullptr);
+    if (!device) return false;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, kCaptureRate, 0};
+    context = alcCreateContext(device, attributes);
+    return context != nullptr;
+  }
 
   Voice* Find(VoiceId id) {
     const auto index = static_cast<uint32_t>(id & 0xffffffffu);
@@ -140,9 +161,13 @@ struct AudioSystem::Impl {
 
 AudioSystem::AudioSystem() : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  if (g_deviceEnabled) m.device = alcOpenDevice(nullptr);
+  if (g_captureEnabled) {
+    if (!m.OpenLoopback()) Log::Error("Sound capture: OpenAL Soft's loopback device is not available");
+  } else if (g_deviceEnabled) {
+    m.device = alcOpenDevice(nullptr);
+    if (m.device) m.context = alcCreateContext(m.device, nullptr);
+  }
   if (m.device) {
-    m.context = alcCreateContext(m.device, nullptr);
     if (!m.context || !alcMakeContextCurrent(m.context)) {
       if (m.context) alcDestroyContext(m.context);
       alcCloseDevice(m.device);
@@ -151,7 +176,8 @@ AudioSystem::AudioSystem() : impl_(std::make_unique<Impl>()) {
     }
   }
   if (!m.device) {
-    if (g_deviceEnabled) Log::Warning("No sound device; playing silently");
+    m.renderSamples = nullptr;
+    if (g_deviceEnabled || g_captureEnabled) Log::Warning("No sound device; playing silently");
     return;
   }
   if (const ALCchar* name = alcGetString(m.device, ALC_DEVICE_SPECIFIER)) m.deviceName = name;
@@ -176,6 +202,20 @@ AudioSystem::~AudioSystem() {
 }
 
 bool AudioSystem::HasDevice() const { return impl_->device != nullptr; }
+bool AudioSystem::IsCapturing() const { return impl_->renderSamples != nullptr; }
+const std::vector<float>& AudioSystem::Captured() const { return impl_->captured; }
+void AudioSystem::ClearCapture() { impl_->captured.clear(); }
+
+void AudioSystem::Mix(float* out, size_t frames) {
+  Impl& m = *impl_;
+  if (!m.renderSamples) return;
+  constexpr size_t kChunk = 4096;  // the mixer's calls stay small whatever is asked
+  for (size_t done = 0; done < frames;) {
+    const size_t n = std::min(kChunk, frames - done);
+    m.renderSamples(m.device, out + 2 * done, static_cast<ALCsizei>(n));
+    done += n;
+  }
+}
 const std::string& AudioSystem::DeviceName() const { return impl_->deviceName; }
 float AudioSystem::MasterVolume() const { return impl_->masterVolume; }
 
@@ -326,6 +366,17 @@ void AudioSystem::RemoveSource(AudioSource* source) { std::erase(impl_->sources,
 void AudioSystem::Render() {
   Impl& m = *impl_;
   const double dt = Runtime::Exists() ? Time::UnscaledDeltaTime() : 0.0;
+
+  // Captured, the frame's time of sound is mixed now, with the settings the
+  // voices had during the frame; their states below then see it played.
+  if (m.renderSamples && dt > 0) {
+    m.captureDebt += dt * kCaptureRate;
+    const auto frames = static_cast<size_t>(m.captureDebt);
+    m.captureDebt -= static_cast<double>(frames);
+    const size_t at = m.captured.size();
+    m.captured.resize(at + 2 * frames);
+    Mix(m.captured.data() + at, frames);
+  }
 
   if (m.device) {
     if (AudioListener* l = ActiveListener()) {

@@ -31,10 +31,24 @@ class AudioSystem final : public RuntimeSystem {
   // (headless runs ask for silence). On by default.
   static void SetDeviceEnabled(bool enabled);
 
+  // Offline capture: services created from now on mix into memory through
+  // OpenAL Soft's loopback device instead of playing to a device. Each Render
+  // mixes the frame's unscaled time of sound (stereo float at kCaptureRate),
+  // so a run hears exactly what a player would, at any speed. Off by default.
+  static void SetCaptureEnabled(bool enabled);
+  static constexpr int kCaptureRate = 44100;
+
   AudioSystem();
   ~AudioSystem() override;
 
   bool HasDevice() const;
+  bool IsCapturing() const;
+  // Capture only: mixes the given number of sample frames now into out
+  // (interleaved left, right), without keeping them.
+  void Mix(float* out, size_t frames);
+  // Capture only: what the frames have mixed so far (interleaved left, right).
+  const std::vector<float>& Captured() const;
+  void ClearCapture();
   const std::string& DeviceName() const;
   float MasterVolume() const;
   void SetMasterVolume(float volume);

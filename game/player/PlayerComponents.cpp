@@ -4,12 +4,14 @@
 #include "game/player/DamageZone.h"
 #include "game/player/DisableDeath.h"
 #include "game/player/FPSController.h"
+#include "game/player/Footsteps.h"
 #include "game/player/PlayerStateController.h"
 
 namespace Rustwind {
 
 void RegisterPlayerComponents() {
   Engine::RegisterComponentTypes<FPSController, PlayerStateController, DamageZone, DisableDeath>();
+  Engine::RegisterComponentTypes<Footsteps>();
 }
 
 }  // namespace Rustwind

@@ -1,6 +1,7 @@
 #include "game/vehicle/VehicleComponents.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "game/vehicle/CarAudio.h"
 #include "game/vehicle/CarBrakeInteraction.h"
 #include "game/vehicle/CarCollision.h"
 #include "game/vehicle/CarConditionsV2.h"
@@ -15,6 +16,7 @@ namespace Rustwind {
 void RegisterVehicleComponents() {
   Engine::RegisterComponentTypes<CarManager, CarControllerV2, CarConditionsV2, CarInteractable, CarStartInteraction,
                                  CarBrakeInteraction, CarRotationFix, CarCollision>();
+  Engine::RegisterComponentTypes<CarAudio>();
 }
 
 }  // namespace Rustwind

@@ -20,8 +20,9 @@ std::vector<float> Floats(const AudioClip& c) {
 
 TEST(AudioClips, EveryRecipeIsAudibleAndMadeOnce) {
   const std::set<std::string> expected = {"engine_loop", "starter",    "footstep_1", "footstep_2",
-                                          "footstep_3",  "footstep_4", "gunshot",    "pour",
-                                          "wind",        "tyre_roll",  "ui_click"};
+                                          "footstep_3",  "footstep_4", "footstep_road_1", "footstep_road_2",
+                                          "footstep_road_3", "footstep_road_4", "gunshot", "pour",
+                                          "wind",        "tyre_roll",  "rolling", "ui_click"};
   const auto names = AudioClips::Names();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
   for (const std::string& name : names) {
@@ -44,7 +45,7 @@ TEST(AudioClips, EveryRecipeIsAudibleAndMadeOnce) {
 }
 
 TEST(AudioClips, LoopsRunOnIntoTheirStart) {
-  for (const char* name : {"engine_loop", "wind", "tyre_roll"}) {
+  for (const char* name : {"engine_loop", "wind", "tyre_roll", "rolling"}) {
     const std::vector<float> s = Floats(*AudioClips::Get(name));
     // The step from the last sample to the first must look like any other step.
     double sum = 0;
@@ -53,10 +54,34 @@ TEST(AudioClips, LoopsRunOnIntoTheirStart) {
     EXPECT_LT(std::fabs(s.front() - s.back()), 4 * typicalStep) << name;
   }
   // One-shots start and end quietly (no click at either end).
-  for (const char* name : {"starter", "footstep_1", "gunshot", "pour", "ui_click"}) {
+  for (const char* name : {"starter", "footstep_1", "footstep_road_1", "gunshot", "pour", "ui_click"}) {
     const std::vector<float> s = Floats(*AudioClips::Get(name));
     EXPECT_LT(std::fabs(s.back()), 0.01f) << name;
   }
+}
+
+// Brightness: the RMS of the sample-to-sample step over the RMS of the signal.
+double Brightness(const std::vector<float>& s) {
+  double d = 0, e = 0;
+  for (size_t i = 1; i < s.size(); ++i) {
+    d += (s[i] - s[i - 1]) * (s[i] - s[i - 1]);
+    e += s[i] * s[i];
+  }
+  return std::sqrt(d / e);
+}
+
+// A step on asphalt is a hard click, a step on dirt a dull crunch: every road
+// variant is clearly brighter than every dirt variant, and both are short.
+TEST(AudioClips, RoadStepsAreHarderThanDirtSteps) {
+  double dirtMax = 0, roadMin = 1e9;
+  for (int v = 1; v <= 4; ++v) {
+    const AudioClipPtr dirt = AudioClips::Get("footstep_" + std::to_string(v));
+    const AudioClipPtr road = AudioClips::Get("footstep_road_" + std::to_string(v));
+    dirtMax = std::max(dirtMax, Brightness(Floats(*dirt)));
+    roadMin = std::min(roadMin, Brightness(Floats(*road)));
+    EXPECT_LT(road->Length(), 0.3f);
+  }
+  EXPECT_GT(roadMin, 1.5 * dirtMax) << "road " << roadMin << " dirt " << dirtMax;
 }
 
 TEST(AudioClips, EngineLoopIsPitchedAtItsFiringFrequency) {

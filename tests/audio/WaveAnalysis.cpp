@@ -36,6 +36,30 @@ void Fft(std::vector<std::complex<double>>& a) {
 }
 }  // namespace
 
+bool WriteWave(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto bytes = static_cast<uint32_t>(interleaved.size() * 2);
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(sampleRate));
+  u32(static_cast<uint32_t>(sampleRate * channels * 2));
+  u16(static_cast<uint16_t>(channels * 2));
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  for (float v : interleaved) {
+    const float c = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
+  }
+  return static_cast<bool>(out);
+}
+
 bool ReadWave(const std::string& path, Wave& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -19,6 +19,9 @@ struct Wave {
 // whose size was never filled in runs to the end of the file.
 bool ReadWave(const std::string& path, Wave& out, std::string& error);
 
+// Writes interleaved float samples (-1..1) as a 16-bit PCM file.
+bool WriteWave(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate);
+
 float Rms(const std::vector<float>& s, size_t begin = 0, size_t end = SIZE_MAX);
 
 // Strongest frequency (Hz) in a Hann-windowed power-of-two block starting at
