@@ -48,7 +48,7 @@ Routine CarInteriorLogic::Animate() {
   while (t < _startTime) {
     const float dt = Time::DeltaTime();
     t += dt;
-    const float r = Random::Value();
+    const float r = std::uniform_real_distribution<float>(0.0f, 1.0f)(_flicker);
     smoothed += (r - smoothed) * std::clamp(dt * _flickSpeed, 0.0f, 1.0f);
     CarConditionsV2* conditions = _conditions.Get();
     target = conditions && conditions->IsStarted() ? 1.0f : 0.0f;

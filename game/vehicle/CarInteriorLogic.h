@@ -3,6 +3,7 @@
 // them flickering for a moment, then they settle lit while the engine runs and
 // dark otherwise.
 
+#include <random>
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
@@ -61,6 +62,8 @@ class CarInteriorLogic : public Engine::Component {
   float _debugValue = 0;                             ///< the level last applied
 
   Engine::RoutineHandle _animation;
+  // The flicker is for the eye only: its own numbers leave the game's seeded sequence (loot, enemies) alone.
+  std::minstd_rand _flicker{20240611u};
   CarStartInteraction* _subscribed = nullptr;
 };
 

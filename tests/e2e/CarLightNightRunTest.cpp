@@ -16,7 +16,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sky.h"
 #include "engine/render/Window.h"
+#include "game/input/PlayerInput.h"
 #include "game/interaction/ClickableBase.h"
+#include "game/interaction/InteractionInfoManager.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarLightV2.h"
 #include "game/vehicle/CarPartBase.h"
@@ -100,11 +102,18 @@ TEST_F(CarLightNightRun, TheSwitchLightsTheInstalledHeadlightsAndTheIgnitionTheD
   EXPECT_TRUE(car->Conditions()->HasCondition(CarCondition::FrontLight2));
   game.runtime.Service<Sky>().TransitionTo(22, 0);
 
+  // From the driver's seat: aim at the switch beside the key, read its prompt, press F.
   auto* clickable = lightSwitch->GetComponent<ClickableBase>();
   ASSERT_TRUE(clickable && lightSwitch->GetComponent<CarLightV2>());
-  EXPECT_EQ(clickable->HintText(), "headlights");
-  clickable->Click();
-  game.Frames(2);
+  PlayerBot bot{game, FPSController::Instance()};
+  car->GetGameObject()->GetComponentInChildren<CarInteractable>()->OnClick();
+  game.Frames(30);
+  bot.AimAt([&] { return lightSwitch->GetTransform()->Position(); });
+  InteractionInfoManager* prompt = InteractionInfoManager::Instance();
+  ASSERT_TRUE(prompt && prompt->Widget() && prompt->Widget()->Label());
+  EXPECT_NE(prompt->Widget()->Label()->GetText().find("Headlights"), std::string::npos)
+      << prompt->Widget()->Label()->GetText();
+  bot.PressF();
   EXPECT_TRUE(headL->ActiveSelf() && headR->ActiveSelf() && tailL->ActiveSelf() && tailR->ActiveSelf());
   for (const char* name : {"headlightLeft", "headlightRight"}) {
     const Material& glass = Part(name)->GetComponentInChildren<MeshRenderer>()->GetMaterial(0);
@@ -124,14 +133,13 @@ TEST_F(CarLightNightRun, TheSwitchLightsTheInstalledHeadlightsAndTheIgnitionTheD
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 
   if (shots.window) {
-    PlayerBot bot{game, FPSController::Instance()};
-    ASSERT_TRUE(bot.WalkTo([this] { return CarPoint(Vec3(-1.2f, 0, -7.5f)); }));
-    bot.AimAt([this] { return CarPoint(Vec3(0, -0.2f, 14)); });
-    Shot("car_night");
-    car->GetGameObject()->GetComponentInChildren<CarInteractable>()->OnClick();
-    game.Frames(30);
     bot.AimAt([this] { return CarPoint(Vec3(-0.4f, 0.2f, 10)); });
     Shot("car_night_seat");
+    PlayerInput::Instance()->SetSeat(nullptr);
+    game.Frames(30);
+    ASSERT_TRUE(bot.WalkTo([this] { return CarPoint(Vec3(-1.2f, 0, -7.5f)); }));
+    bot.AimAt([this] { return CarPoint(Vec3(0.9f, -0.2f, 16)); });  // past the seat: no prompt in the view
+    Shot("car_night");
   }
 }
 
