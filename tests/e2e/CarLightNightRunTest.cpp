@@ -138,7 +138,7 @@ TEST_F(CarLightNightRun, TheSwitchLightsTheInstalledHeadlightsAndTheIgnitionTheD
     PlayerInput::Instance()->SetSeat(nullptr);
     game.Frames(30);
     ASSERT_TRUE(bot.WalkTo([this] { return CarPoint(Vec3(-1.2f, 0, -7.5f)); }));
-    bot.AimAt([this] { return CarPoint(Vec3(0.9f, -0.2f, 16)); });  // past the seat: no prompt in the view
+    bot.AimAt([this] { return CarPoint(Vec3(1.3f, 0.6f, 16)); });  // past the seat: no prompt in the view
     Shot("car_night");
   }
 }
