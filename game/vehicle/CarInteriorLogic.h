@@ -52,14 +52,14 @@ class CarInteriorLogic : public Engine::Component {
   Engine::Ref<CarConditionsV2> _conditions;
   Engine::Ref<CarStartInteraction> _startInteractable;
   Engine::Ref<Engine::MeshRenderer> _carRenderer;
-  std::vector<int32_t> _salonBackLightMats;          ///< material indices of _carRenderer that are backlit
-  Engine::Color _signsEmissionColor{1, 1, 1, 1};     ///< may exceed 1 for glow
-  float _startTime = 1;                              ///< length of the flicker (s)
-  float _flickSpeed = 5;                             ///< how fast the flicker follows its random target (1/s)
+  std::vector<int32_t> _salonBackLightMats;       ///< material indices of _carRenderer that are backlit
+  Engine::Color _signsEmissionColor{1, 1, 1, 1};  ///< may exceed 1 for glow
+  float _startTime = 1;                           ///< length of the flicker (s)
+  float _flickSpeed = 5;                          ///< how fast the flicker follows its random target (1/s)
   Engine::AnimationCurve _animCurve = Engine::AnimationCurve::Linear();  ///< flicker to final value over 0..1
-  std::vector<Engine::Ref<Engine::Light>> _lights;   ///< cabin lights
-  float _intensity = 1;                              ///< full intensity, read from the first light
-  float _debugValue = 0;                             ///< the level last applied
+  std::vector<Engine::Ref<Engine::Light>> _lights;                       ///< cabin lights
+  float _intensity = 1;                                                  ///< full intensity, read from the first light
+  float _debugValue = 0;                                                 ///< the level last applied
 
   Engine::RoutineHandle _animation;
   // The flicker is for the eye only: its own numbers leave the game's seeded sequence (loot, enemies) alone.

@@ -23,8 +23,8 @@ void SetLampGlass(MeshRenderer* renderer, int32_t materialIndex, const Color& em
 void CarLightComponent::SetState(bool on) {
   if (GameObject* light = Light.Get()) light->SetActive(on);
   if (CarPartBase* part = PartRef.Get())
-    SetLampGlass(part->GetGameObject()->GetComponentInChildren<MeshRenderer>(true), MaterialIndex,
-                 EmissionColorValue, on);
+    SetLampGlass(part->GetGameObject()->GetComponentInChildren<MeshRenderer>(true), MaterialIndex, EmissionColorValue,
+                 on);
 }
 
 void CarLightComponentNonPart::SetState(bool on) {

@@ -30,7 +30,8 @@ void FuelIndicator::Subscribe() {
 }
 
 void FuelIndicator::OnDestroy() {
-  if (InteractionManager* manager = _manager.Get()) manager->OnHandleStateChanged.Remove(this, &FuelIndicator::Evaluate);
+  if (InteractionManager* manager = _manager.Get())
+    manager->OnHandleStateChanged.Remove(this, &FuelIndicator::Evaluate);
   _subscribed = false;
 }
 
