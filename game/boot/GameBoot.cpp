@@ -73,6 +73,7 @@
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
+#include "game/vehicle/CarLightV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/vehicle/CarPartBase.h"
 #include "game/vehicle/CarPartPlacement.h"
@@ -201,6 +202,14 @@ void GameBoot::RegisterConsoleCommands(DevConsole& console) {
                      if (auto* lever = car->GetGameObject()->GetComponentInChildren<CarBrakeInteraction>())
                        lever->OnClick();
                      else Log::Warning("parkbrake: {} has no parking brake", car->GetGameObject()->Name());
+                   }));
+  console.Register("lights", "Flip the light switch of the nearest car", onNearest("lights", [](CarControllerV2* car) {
+                     if (auto* lights = car->GetGameObject()->GetComponentInChildren<CarLightV2>())
+                       if (auto* lightSwitch = lights->GetGameObject()->GetComponent<ClickableBase>()) {
+                         lightSwitch->Click();
+                         return;
+                       }
+                     Log::Warning("lights: {} has no light switch", car->GetGameObject()->Name());
                    }));
   console.Register("refuel", "Fill the tank of the nearest car", onNearest("refuel", [](CarControllerV2* car) {
                      if (CarConditionsV2* c = car->Conditions()) c->Fuel = CarConditionsV2::kMaxFuel;

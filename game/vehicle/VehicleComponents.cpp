@@ -7,16 +7,19 @@
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
+#include "game/vehicle/CarInteriorLogic.h"
+#include "game/vehicle/CarLightV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/vehicle/CarRotationFix.h"
 #include "game/vehicle/CarStartInteraction.h"
+#include "game/vehicle/FuelIndicator.h"
 
 namespace Rustwind {
 
 void RegisterVehicleComponents() {
   Engine::RegisterComponentTypes<CarManager, CarControllerV2, CarConditionsV2, CarInteractable, CarStartInteraction,
                                  CarBrakeInteraction, CarRotationFix, CarCollision>();
-  Engine::RegisterComponentTypes<CarAudio>();
+  Engine::RegisterComponentTypes<CarAudio, CarLightV2, CarInteriorLogic, FuelIndicator>();
 }
 
 }  // namespace Rustwind
