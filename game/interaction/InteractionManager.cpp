@@ -196,7 +196,8 @@ void InteractionManager::HandleActive() {
   UpdatePrompt(show, info);
 }
 
-Hand* InteractionManager::RightHand() const {
+Hand* InteractionManager::RightHand() {
+  if (!_controller) _controller = FPSController::Instance();  // a player made after the manager
   const FPSController* controller = _controller.Get();
   return controller ? controller->HandR() : nullptr;
 }

@@ -36,6 +36,11 @@ void FPSController::Reflect(FieldList<FPSController>& f) {
   f.Add("Ammo", &FPSController::Ammo);
 }
 
+void FPSController::SetHands(Hand* left, Hand* right) {
+  _handL = left;
+  _handR = right;
+}
+
 void FPSController::Awake() {
   _transform = GetTransform();
   _body = GetComponent<Rigidbody>();

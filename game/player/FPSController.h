@@ -86,6 +86,7 @@ class FPSController : public SceneSingleton<FPSController>,
   // Settings, for content built in code.
   void SetGroundMask(uint32_t mask) { _groundMask = mask; }
   void SetEntityHeight(float h) { _entityHeight = h; }
+  void SetHands(Hand* left, Hand* right);
 
   static void Reflect(Engine::FieldList<FPSController>& f);
 
