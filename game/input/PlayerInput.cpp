@@ -7,6 +7,7 @@
 #include "game/core/DuneUtils.h"
 #include "game/input/InputManager.h"
 #include "game/player/FPSController.h"
+#include "game/player/Hand.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
 
@@ -102,9 +103,27 @@ void PlayerInput::SetToSeat(CarInteractable* seatInteractable) {
   player->IsInCar = true;
   if (Rigidbody* body = player->Body()) body->SetInterpolation(RigidbodyInterpolation::None);
   if (car) player->AddIgnore(car->GetColliders());
-  // The hands take the wheel a moment later (they arrive with the player's presentation).
+  // The hands take the wheel a moment later, unless he has left that seat by then:
+  // arms stretched from a walking player to a car's wheel would hang in the air.
+  Ref<CarInteractable> seatRef(seatInteractable);
+  Ref<FPSController> playerRef(player);
+  Ref<CarControllerV2> carRef(car);
   DuneUtils::Invoke(
-      this, [] {}, kSeatFollowUpDelay);
+      this,
+      [this, seatRef, playerRef, carRef] {
+        FPSController* p = playerRef.Get();
+        CarControllerV2* c = carRef.Get();
+        if (!p || !c || !seatRef || CurrentSeat() != seatRef.Get()) return;
+        const SteeringVisualSettings& wheel = c->SVisualSettings();
+        auto grip = [](Hand* hand, Transform* target) {
+          if (!hand || !target) return;  // a car without grips leaves the hand as it is
+          hand->SetTarget(target);
+          hand->Show();
+        };
+        grip(p->HandR(), wheel.HandRTarget.Get());
+        grip(p->HandL(), wheel.HandLTarget.Get());
+      },
+      kSeatFollowUpDelay);
   player->SetCar(car);
   Log::Info("[PlayerInput] Entered car {}", CarLabel(car));
   OnChangedState.Invoke();
@@ -140,6 +159,8 @@ void PlayerInput::FreeFromSeat(CarInteractable* seatInteractable) {
       },
       kSeatFollowUpDelay);
   player->ClearIgnore();
+  if (Hand* right = player->HandR()) right->Hide();
+  if (Hand* left = player->HandL()) left->Hide();
   player->SetCar(nullptr);
   Log::Info("[PlayerInput] Left car {}", CarLabel(car));
   OnChangedState.Invoke();

@@ -7,6 +7,7 @@
 #include "game/interaction/HoldingInteraction.h"
 #include "game/interaction/InteractionInfoManager.h"
 #include "game/player/FPSController.h"
+#include "game/player/Hand.h"
 
 namespace Rustwind {
 
@@ -143,7 +144,7 @@ void InteractionManager::FindObject() {
         }
         if (holding) holding->SetHold(candidate->GetBody());
       }
-      // The right hand reaching for the object belongs to the player's hands, which are not built yet.
+      if (handler->UseHand()) ReachFor(_activeInteractables.front(), false);
       RefreshHoldingItem();
       if (handler->ShowInfoWhenHandle()) show = true;
     } else {
@@ -157,6 +158,10 @@ void InteractionManager::FindObject() {
 }
 
 void InteractionManager::HandleActive() {
+  // The right hand follows the object of the first interaction while it runs.
+  const InteractableStack& first = _activeInteractables.front();
+  const bool reaching = first.Handler && first.Handler->UseHand();
+  if (reaching) ReachFor(first, true);
   InteractableInfo info;
   bool show = false;
   HoldingInteraction* holding = Holding();
@@ -171,6 +176,8 @@ void InteractionManager::HandleActive() {
       for (const InteractableStack& s : ending)
         if (IInteractableHandler* h = s.Handler.Get()) h->End(s.Interactable.Get());
       if (holding) holding->ResetHold();
+      if (reaching)
+        if (Hand* hand = RightHand()) hand->Hide();
       _holdingItem.Reset();
       _isHoldingItem = false;
       OnHandleStateChanged.Invoke();
@@ -187,6 +194,25 @@ void InteractionManager::HandleActive() {
     show = handler->ShowInfoWhenHandle();
   }
   UpdatePrompt(show, info);
+}
+
+Hand* InteractionManager::RightHand() {
+  if (!_controller) _controller = FPSController::Instance();  // a player made after the manager
+  const FPSController* controller = _controller.Get();
+  return controller ? controller->HandR() : nullptr;
+}
+
+void InteractionManager::ReachFor(const InteractableStack& stack, bool follow) {
+  Hand* hand = RightHand();
+  if (!hand) return;
+  IInteractable* interactable = stack.Interactable.Get();
+  Transform* point = interactable ? interactable->PointTarget() : nullptr;
+  if (follow) {
+    if (point) hand->SetTarget(point);
+  } else {
+    hand->Show();
+    if (point) hand->SetTarget(point->Position());
+  }
 }
 
 void InteractionManager::UpdatePrompt(bool show, const InteractableInfo& info) {

@@ -19,6 +19,7 @@ class Collider;
 namespace Rustwind {
 
 class FPSController;
+class Hand;
 class HoldingInteraction;
 class InputManager;
 class InteractionInfoManager;
@@ -62,6 +63,10 @@ class InteractionManager : public SceneSingleton<InteractionManager> {
   // The first collider along the aiming ray within reach, the player's own left out.
   Engine::Collider* FirstHit(const Engine::Vec3& origin, const Engine::Vec3& direction) const;
   void HandleActive();
+  Hand* RightHand();
+  // Points the right hand at the interaction's object: shown and at the object's point as it
+  // is now when starting, following the point while the interaction runs.
+  void ReachFor(const InteractableStack& stack, bool follow);
   void UpdatePrompt(bool show, const InteractableInfo& info);
   void RefreshHoldingItem();
   InteractionInfoManager* Prompt() const;

@@ -8,6 +8,7 @@
 #include "game/persistence/PoseText.h"
 #include "game/platform/AnalyticsIntegration.h"
 #include "game/platform/PlatformIntegration.h"
+#include "game/player/Hand.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
 #include "game/vehicle/CarManager.h"
@@ -30,7 +31,14 @@ void FPSController::Reflect(FieldList<FPSController>& f) {
   f.Add("_airMultiplier", &FPSController::_airMultiplier);
   f.Add("_airDrag", &FPSController::_airDrag);
   f.Add("_groundDrag", &FPSController::_groundDrag);
+  f.Add("_handL", &FPSController::_handL);
+  f.Add("_handR", &FPSController::_handR);
   f.Add("Ammo", &FPSController::Ammo);
+}
+
+void FPSController::SetHands(Hand* left, Hand* right) {
+  _handL = left;
+  _handR = right;
 }
 
 void FPSController::Awake() {

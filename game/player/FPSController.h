@@ -22,6 +22,7 @@
 namespace Rustwind {
 
 class CarControllerV2;
+class Hand;
 
 class FPSController : public SceneSingleton<FPSController>,
                       public IInputProcess,
@@ -58,6 +59,8 @@ class FPSController : public SceneSingleton<FPSController>,
 
   float BaseSpeed() const { return _speed; }
   float MaxSpeed() const { return _speed * _sprintMultiplier; }
+  Hand* HandL() const { return _handL.Get(); }
+  Hand* HandR() const { return _handR.Get(); }
   Engine::Rigidbody* Body() const { return _body.Get(); }
   bool IsGrounded() const { return _isGrounded; }
   const Engine::RaycastHit& GroundHit() const { return _groundHitInfo; }
@@ -83,6 +86,7 @@ class FPSController : public SceneSingleton<FPSController>,
   // Settings, for content built in code.
   void SetGroundMask(uint32_t mask) { _groundMask = mask; }
   void SetEntityHeight(float h) { _entityHeight = h; }
+  void SetHands(Hand* left, Hand* right);
 
   static void Reflect(Engine::FieldList<FPSController>& f);
 
@@ -113,6 +117,8 @@ class FPSController : public SceneSingleton<FPSController>,
   float _airMultiplier = 0.5f;
   float _airDrag = 0.1f;
   float _groundDrag = 1;
+  Engine::Ref<Hand> _handL;
+  Engine::Ref<Hand> _handR;
 
   Engine::Ref<Engine::Collider> _collider;
   Engine::Ref<Engine::Rigidbody> _body;
