@@ -1,5 +1,7 @@
 #pragma once
 // The tutorial area: the player walking out of this trigger ends the tutorial.
+// A player collider that leaves the physics world (seated, the scene closing)
+// has not walked out.
 
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsTypes.h"

@@ -64,7 +64,7 @@ struct GameRun {
       if (car->UniqueId() == "starter_car") return car;
     return nullptr;
   }
-  // The starting car stands stripped: its seven loose parts go on its slots
+  // The starting car stands stripped: its nine loose parts go on its slots
   // (the parts' own Place, as the player's F does), the tank gets the fuel
   // runs used to start with, and the car settles on its wheels.
   CarControllerV2* BuildStarterCar(float fuel = 30) {
@@ -76,7 +76,7 @@ struct GameRun {
     Frames(60);
     return car;
   }
-  static constexpr int kStarterCarParts = 7;  ///< four wheels, two doors, the engine
+  static constexpr int kStarterCarParts = 9;  ///< four wheels, four doors, the engine
 };
 
 // A float field of a component read through its declared field list (content values).

@@ -171,6 +171,10 @@ TEST(Tutorial, WalkingOutOfTheAreaEndsItOnce) {
   GameObject* body = t.w.Make("Player");
   body->AddComponent<FPSController>();
   auto* capsule = body->AddComponent<BoxCollider>();
+  capsule->SetEnabled(false);  // seated, or the scene closing: out of the physics world
+  t.trigger->OnTriggerExit(capsule);
+  EXPECT_TRUE(t.Active()) << "a collider taken away has not walked out";
+  capsule->SetEnabled(true);
   t.trigger->OnTriggerExit(capsule);
   EXPECT_FALSE(t.Active());
   EXPECT_TRUE(TutorialBase::IsCompleted());
