@@ -2,7 +2,7 @@
 // stripped starting car by hand. He walks to each loose part, reads its prompt,
 // takes it with F, carries it to its slot (the part takes the accept colour and
 // the prompt offers to install it) and installs it with F: the engine, the
-// doors and the four wheels. One wheel is first dropped beside the car, one is
+// four doors and the four wheels. One wheel is first dropped beside the car, one is
 // taken off again and put back. Then a canister at the filler until the tank
 // holds its fuel, into the seat, the parking brake, the ignition, the brake
 // off, and 1 km down the road.
@@ -284,6 +284,7 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
   EXPECT_TRUE(Has(CarCondition::WheelBackRight));
   EXPECT_EQ(EnabledWheels(), 2);
   ASSERT_NO_FATAL_FAILURE(Install("doorRight", "Right door", "door_right", kRight));
+  ASSERT_NO_FATAL_FAILURE(Install("doorRearRight", "Right rear door", "door_rear_right", kRight));
   if (shots.window) {  // the half-built car from its front left corner, where the wheels are missing
     ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(4.5f, 0, 5.5f)); }));
     ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(-4.0f, 0, 5.5f)); }));
@@ -298,7 +299,8 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
   EXPECT_TRUE(Has(CarCondition::WheelFrontLeft));
   EXPECT_EQ(EnabledWheels(), 4);
   ASSERT_NO_FATAL_FAILURE(Install("doorLeft", "Left door", "door_left", kLeft));
-  EXPECT_EQ(car->Parts()->Parts().size(), 7u);
+  ASSERT_NO_FATAL_FAILURE(Install("doorRearLeft", "Left rear door", "door_rear_left", kLeft));
+  EXPECT_EQ(car->Parts()->Parts().size(), 9u);
   EXPECT_EQ(car->WheelCountPlaced(), 4);
   EXPECT_EQ(car->AllWheels().size(), 4u);
   EXPECT_TRUE(car->Conditions()->CanStart());
@@ -319,7 +321,7 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
     EXPECT_FALSE(wheel->IsPlaced());
     EXPECT_FALSE(Has(CarCondition::WheelFrontLeft));
     EXPECT_EQ(car->Conditions()->TryGetPart(CarCondition::WheelFrontLeft), nullptr);
-    EXPECT_EQ(car->Parts()->Parts().size(), 6u);
+    EXPECT_EQ(car->Parts()->Parts().size(), 8u);
     EXPECT_EQ(EnabledWheels(), 2) << "the left side is incomplete";
     game.Frames(20);
     EXPECT_EQ(wheel->Target(), slot) << "still in its slot's trigger";
@@ -429,7 +431,7 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
   EXPECT_GT(glm::dot(car->GetTransform()->Up(), Vec3(0, 1, 0)), 0.95f);
   EXPECT_LT(car->Conditions()->Fuel, fuelAtDrive - 5.0f) << "driving burns fuel";
   EXPECT_GT(car->Conditions()->Fuel, 0.1f);
-  EXPECT_EQ(car->Parts()->Parts().size(), 7u);
+  EXPECT_EQ(car->Parts()->Parts().size(), 9u);
   EXPECT_EQ(car->WheelCountPlaced(), 4);
   EXPECT_TRUE(Has(CarCondition::Engine));
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();

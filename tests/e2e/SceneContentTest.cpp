@@ -86,7 +86,12 @@ TEST(SceneContent, MenuAndGameSceneLoadCleanAndTheGameSceneIsComplete) {
     claimed.insert(found);
     EXPECT_GT(glm::distance(found->GetTransform()->Position(), carAt), 3.0f) << slot->ID << ": lies a few metres off";
   }
-  EXPECT_EQ(slots, (std::map<std::string, int>{{"wheel", 4}, {"doorLeft", 1}, {"doorRight", 1}, {"doorRearLeft", 1}, {"doorRearRight", 1}, {"engine", 1}}));
+  EXPECT_EQ(slots, (std::map<std::string, int>{{"wheel", 4},
+                                               {"doorLeft", 1},
+                                               {"doorRight", 1},
+                                               {"doorRearLeft", 1},
+                                               {"doorRearRight", 1},
+                                               {"engine", 1}}));
   int canisters = 0;
   for (const FuelContainer* canister : FindObjectsOfType<FuelContainer>())
     if (glm::distance(canister->GetTransform()->Position(), carAt) < 12.0f) {
