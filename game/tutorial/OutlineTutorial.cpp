@@ -24,12 +24,14 @@ void OutlineTutorial::OnDisable() {
   tutorial->OnTutorialCompleted.Remove(this, &OutlineTutorial::HandleTutorialCompleted);
 }
 
-// The object's own renderer, or the renderers of a model built from children.
+// The object's own renderer, or the renderers of a hint model built from
+// children; a real object's children are left as they are.
 void OutlineTutorial::ShowRenderers(bool shown) {
   if (auto* own = GetGameObject()->GetComponent<MeshRenderer>()) {
     own->SetEnabled(shown);
     return;
   }
+  if (RealObject) return;
   for (MeshRenderer* r : GetGameObject()->GetComponentsInChildren<MeshRenderer>(true)) r->SetEnabled(shown);
 }
 

@@ -1,0 +1,195 @@
+// The real game scene on a fresh installation: a new player meets the
+// build-the-car checklist, walks over to the parts (keys and mouse), and at
+// every step exactly that step's loose parts and empty slot markers glow; each
+// part is brought into its slot and installed there. With the tank filled the
+// checklist ends, the ignition glows until he starts the engine from the seat,
+// and the car drives off. A second start on the same data folder shows no
+// tutorial at all.
+
+#include <map>
+#include <string>
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "game/interaction/InteractionInfoManager.h"
+#include "game/tutorial/EngineStartTutorial.h"
+#include "game/tutorial/OutlineTutorial.h"
+#include "game/tutorial/TutorialBase.h"
+#include "game/tutorial/TutorialHighlightPlacement.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/vehicle/CarPartPlacement.h"
+#include "game/vehicle/CarPartsState.h"
+#include "tests/e2e/PlayerBot.h"
+
+namespace E2E {
+namespace {
+
+using Rustwind::Tutorial::TutorialBase;
+using Rustwind::Tutorial::TutorialStep;
+
+bool Shown(const OutlineTutorial* o) {
+  auto* go = o->GetGameObject();
+  if (auto* r = go->GetComponent<MeshRenderer>()) return r->Enabled();
+  for (MeshRenderer* r : go->GetComponentsInChildren<MeshRenderer>(true))
+    if (r->Enabled()) return true;
+  return false;
+}
+// Glowing: an enabled outline on a visible object.
+bool Glows(const OutlineTutorial* o) {
+  auto* outline = o->GetGameObject()->GetComponent<Outline>();
+  return outline && outline->Enabled() && Shown(o);
+}
+
+struct TutorialRun {
+  GameRun game;
+  CarControllerV2* car = nullptr;
+  TutorialBase* tutorial = nullptr;
+
+  void Start() {
+    game.Load(1);
+    game.Frames(60);
+    car = GameRun::StarterCar();
+    auto all = FindObjectsOfType<TutorialBase>({.includeInactive = true});
+    ASSERT_EQ(all.size(), 1u);
+    tutorial = all.front();
+    ASSERT_NE(car, nullptr);
+  }
+  // The slot a marker stands on: the nearest (a wheel slot rides its wheel's suspension).
+  CarPlacementV2* SlotAt(const OutlineTutorial* marker) const {
+    CarPlacementV2* best = nullptr;
+    float nearest = 0.3f;
+    for (CarPlacementV2* s : car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>(true))
+      if (float d = glm::distance(s->GetTransform()->Position(), marker->GetTransform()->Position()); d < nearest) {
+        nearest = d;
+        best = s;
+      }
+    return best;
+  }
+  // At this step: its loose parts and the markers of its empty slots glow, nothing else does.
+  void ExpectHighlights(TutorialStep step) {
+    int glowing = 0;
+    for (OutlineTutorial* o : FindObjectsOfType<OutlineTutorial>()) {
+      const std::string name = o->GetGameObject()->Name();
+      bool want = o->MyStep == step;
+      if (auto* part = o->GetComponent<CarPartBase>()) want = want && !part->IsPlaced();
+      if (o->GetComponent<TutorialHighlightPlacement>()) {
+        CarPlacementV2* slot = SlotAt(o);
+        ASSERT_NE(slot, nullptr) << name << " stands on no slot";
+        want = want && !slot->IsPlaced();
+      }
+      EXPECT_EQ(Glows(o), want) << name << " at step " << static_cast<int>(step);
+      glowing += Glows(o) ? 1 : 0;
+    }
+    EXPECT_GT(glowing, 0) << "something glows at step " << static_cast<int>(step);
+  }
+  // Brings a loose part into its slot as a carry does (held there for a few
+  // steps, so it touches the slot and the marker) and installs it.
+  void Install(CarPartBase* part, CarPlacementV2* slot) {
+    Rigidbody* body = part->GetBody();
+    ASSERT_NE(body, nullptr);
+    for (int i = 0; i < 20 && part->Target() != slot; ++i) {
+      body->SetPosition(slot->GetTransform()->Position());
+      body->SetRotation(slot->GetTransform()->Rotation());
+      body->SetVelocity(Vec3(0));
+      game.Frames(1);
+    }
+    ASSERT_EQ(part->Target(), slot) << part->ID;
+    part->Place(true);
+    ASSERT_TRUE(part->IsPlaced()) << part->ID;
+    game.Frames(3);
+  }
+  // Installs every loose part of the step on a free matching slot.
+  void InstallStep(TutorialStep step) {
+    for (OutlineTutorial* o : FindObjectsOfType<OutlineTutorial>()) {
+      auto* part = o->GetComponent<CarPartBase>();
+      if (!part || part->IsPlaced() || o->MyStep != step) continue;
+      CarPlacementV2* free = nullptr;
+      for (CarPlacementV2* s : car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>())
+        if (!free && !s->IsPlaced() && part->Matches(*s)) free = s;
+      ASSERT_NE(free, nullptr) << part->ID;
+      ASSERT_NO_FATAL_FAILURE(Install(part, free));
+      ExpectHighlights(tutorial->CurrentStep());
+    }
+  }
+  std::string Label() const {
+    auto* text = tutorial->GetGameObject()->GetComponentInChildren<UI::Text>(true);
+    return text ? text->GetText() : "";
+  }
+};
+
+TEST(TutorialRun, ANewPlayerFollowsTheChecklistToTheRoadAndIsNotShownItAgain) {
+  Settings::DeleteKey(TutorialBase::TutorialKey);
+  {
+    TutorialRun run;
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    ASSERT_TRUE(run.tutorial->GetGameObject()->ActiveInHierarchy());
+    EXPECT_EQ(run.Label(),
+              "<color=green>Build the car</color>\nPlace wheels 0/4\nPlace Doors  0/4\nPlace Engine0/1\n"
+              "Fill Fuel 4,0/13,2");
+    EXPECT_EQ(run.tutorial->CurrentStep(), TutorialStep::Wheels);
+    ASSERT_NO_FATAL_FAILURE(run.ExpectHighlights(TutorialStep::Wheels));
+
+    // He walks over to the parts: the area is large enough that building the car never leaves it.
+    PlayerBot bot{run.game, FPSController::Instance()};
+    ASSERT_TRUE(bot.WalkTo(Vec3(5.0f, 0, -7.0f)));
+    EXPECT_TRUE(run.tutorial->GetGameObject()->ActiveInHierarchy());
+
+    EngineStartTutorial* ignition = FindObjectOfType<EngineStartTutorial>();
+    ASSERT_NE(ignition, nullptr);
+    auto* ignitionOutline = ignition->GetComponent<Outline>();
+    ASSERT_NE(ignitionOutline, nullptr);
+    EXPECT_FALSE(ignitionOutline->Enabled()) << "no engine yet";
+
+    for (TutorialStep step : {TutorialStep::Wheels, TutorialStep::Doors, TutorialStep::Engine}) {
+      ASSERT_EQ(run.tutorial->CurrentStep(), step);
+      ASSERT_NO_FATAL_FAILURE(run.InstallStep(step));
+    }
+    EXPECT_EQ(run.tutorial->CurrentStep(), TutorialStep::Fuel);
+    EXPECT_EQ(run.Label(),
+              "<color=green>Build the car</color>\nPlace wheels 4/4\nPlace Doors  4/4\nPlace Engine1/1\n"
+              "Fill Fuel 4,0/13,2");
+    EXPECT_TRUE(ignitionOutline->Enabled()) << "engine in, fuel in the tank";
+
+    // The tank filled: the checklist is done, its outlines gone, the ignition still glows.
+    run.car->Conditions()->Fuel = 25;
+    run.game.Frames(2);
+    EXPECT_FALSE(run.tutorial->GetGameObject()->ActiveInHierarchy());
+    EXPECT_TRUE(TutorialBase::IsCompleted());
+    for (OutlineTutorial* o : FindObjectsOfType<OutlineTutorial>()) EXPECT_FALSE(Glows(o)) << o->GetGameObject()->Name();
+    EXPECT_TRUE(ignitionOutline->Enabled());
+
+    // Into the seat, the ignition, and off down the road.
+    run.game.Console().Execute("seat");
+    run.game.Frames(5);
+    ASSERT_TRUE(FPSController::Instance()->IsInCar);
+    bot.AimAt(ignition->GetTransform()->Position());
+    bot.PressF();
+    ASSERT_TRUE(run.car->Conditions()->IsStarted());
+    run.game.Frames(1);
+    EXPECT_FALSE(ignitionOutline->Enabled()) << "the engine runs";
+    if (run.car->Conditions()->IsBrake()) run.car->Conditions()->SetIsBrake(false);
+    const Vec3 from = run.car->GetTransform()->Position();
+    run.game.Key(KeyCode::W, true);
+    run.game.Frames(240);
+    run.game.Key(KeyCode::W, false);
+    EXPECT_GT(glm::distance(run.car->GetTransform()->Position(), from), 10.0f) << "the car drives";
+    EXPECT_EQ(run.game.ProblemCount(), 0) << run.game.Problems();
+  }
+
+  // The next start reads the data folder afresh: no checklist, nothing glows.
+  Settings::Reload();
+  TutorialRun again;
+  ASSERT_NO_FATAL_FAILURE(again.Start());
+  again.game.Frames(30);
+  EXPECT_FALSE(again.tutorial->GetGameObject()->ActiveSelf());
+  for (OutlineTutorial* o : FindObjectsOfType<OutlineTutorial>()) {
+    EXPECT_FALSE(Glows(o)) << o->GetGameObject()->Name();
+    if (!o->RealObject) {
+      EXPECT_FALSE(Shown(o)) << o->GetGameObject()->Name() << ": hint models stay hidden";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace E2E
