@@ -108,11 +108,17 @@ void TutorialBase::Count(CarPartBase* part, int delta) {
 }
 
 void TutorialBase::HandlePartAdded(CarPartBase* part) {
-  Count(part, +1);
+  const bool counted =
+      std::any_of(_counted.begin(), _counted.end(), [part](const Ref<CarPartBase>& p) { return p.Get() == part; });
+  if (part && !counted) {
+    _counted.emplace_back(part);
+    Count(part, +1);
+  }
   UpdateTutorialText();
 }
 
 void TutorialBase::HandlePartRemoved(CarPartBase* part) {
+  std::erase_if(_counted, [part](const Ref<CarPartBase>& p) { return !p || p.Get() == part; });
   Count(part, -1);
   UpdateTutorialText();
 }

@@ -7,6 +7,7 @@
 // remembered in a stored setting, so later games never show it again.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
@@ -73,6 +74,9 @@ class TutorialBase : public Engine::Component {
   Engine::Ref<CarConditionsV2> _subscribedConditions;  // where HandleCarStarted was added
   Engine::Ref<CarPartsState> _subscribedParts;
   Engine::Ref<TutorialTrigger> _subscribedTrigger;
+  // Parts counted as installed: the parts list announces its early parts
+  // again when it starts, and a restore installs before that.
+  std::vector<Engine::Ref<CarPartBase>> _counted;
   int wheelsCount = 0;
   int doorsCount = 0;
   int engineCount = 0;

@@ -6,13 +6,14 @@
 // and the car drives off. A second start on the same data folder shows no
 // tutorial at all.
 
-#include <map>
+#include <filesystem>
 #include <string>
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
-#include "game/interaction/InteractionInfoManager.h"
+#include "game/platform/DunePluginAndroid.h"
+#include "game/session/SaveManager.h"
 #include "game/tutorial/EngineStartTutorial.h"
 #include "game/tutorial/OutlineTutorial.h"
 #include "game/tutorial/TutorialBase.h"
@@ -46,8 +47,11 @@ struct TutorialRun {
   CarControllerV2* car = nullptr;
   TutorialBase* tutorial = nullptr;
 
-  void Start() {
-    game.Load(1);
+  // The game scene as the main menu opens it: a new game, or the saved one continued.
+  void Start(bool continued = false) {
+    game.Load(0);
+    if (continued) SaveManager::Instance()->LoadCont();
+    else SaveManager::Instance()->LoadNewGame();
     game.Frames(60);
     car = GameRun::StarterCar();
     auto all = FindObjectsOfType<TutorialBase>({.includeInactive = true});
@@ -189,6 +193,43 @@ TEST(TutorialRun, ANewPlayerFollowsTheChecklistToTheRoadAndIsNotShownItAgain) {
       EXPECT_FALSE(Shown(o)) << o->GetGameObject()->Name() << ": hint models stay hidden";
     }
   }
+}
+
+// A game continued with a door and the engine on: the restore installs them
+// before the parts list announces its early parts again, and each still
+// counts once.
+TEST(TutorialRun, AContinuedGameCountsTheRestoredPartsOnce) {
+  Settings::DeleteKey(TutorialBase::TutorialKey);
+  std::filesystem::remove(Paths::InData("save.json"));
+  DunePluginAndroid::ForgetSaveData();
+  {
+    TutorialRun run;
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    for (const char* name : {"engine", "doorLeft"}) {
+      CarPartBase* part = nullptr;
+      for (CarPartBase* p : FindObjectsOfType<CarPartBase>())
+        if (!p->IsPlaced() && p->GetGameObject()->Name() == name) part = p;
+      ASSERT_NE(part, nullptr) << name;
+      CarPlacementV2* slot = nullptr;
+      for (CarPlacementV2* s : run.car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>())
+        if (!slot && !s->IsPlaced() && part->Matches(*s)) slot = s;
+      ASSERT_NE(slot, nullptr) << name;
+      ASSERT_NO_FATAL_FAILURE(run.Install(part, slot));
+    }
+    ASSERT_EQ(run.tutorial->EngineCount(), 1);
+    ASSERT_EQ(run.tutorial->DoorsCount(), 1);
+    SaveManager::Instance()->Save();
+    DunePluginAndroid::WaitForSaves();
+  }
+  DunePluginAndroid::ForgetSaveData();  // a new process: the file is all there is
+  TutorialRun again;
+  ASSERT_NO_FATAL_FAILURE(again.Start(/*continued=*/true));
+  ASSERT_EQ(again.car->Parts()->Parts().size(), 2u) << "both parts restored";
+  EXPECT_TRUE(again.tutorial->GetGameObject()->ActiveInHierarchy());
+  EXPECT_EQ(again.tutorial->EngineCount(), 1);
+  EXPECT_EQ(again.tutorial->DoorsCount(), 1);
+  EXPECT_EQ(again.tutorial->CurrentStep(), TutorialStep::Wheels);
+  EXPECT_NE(again.Label().find("Place Doors  1/4\nPlace Engine1/1"), std::string::npos) << again.Label();
 }
 
 }  // namespace

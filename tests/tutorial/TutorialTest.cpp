@@ -94,9 +94,12 @@ TEST(Tutorial, ChecklistCountsPartsByIdAndDecidesTheStep) {
   }
   EXPECT_EQ(t.tutorial->WheelsCount(), 4) << "a fifth wheel stays 4";
   EXPECT_EQ(t.tutorial->CurrentStep(), TutorialStep::Doors);
-  t.parts->AddPart(t.Part("door_engine_mount"));  // both words: a door and the engine
+  CarPartBase* mount = t.Part("door_engine_mount");  // both words: a door and the engine
+  t.parts->AddPart(mount);
   EXPECT_EQ(t.tutorial->DoorsCount(), 1);
   EXPECT_EQ(t.tutorial->EngineCount(), 1);
+  t.parts->OnAdded.Invoke(mount);  // the list announcing its early parts again when it starts
+  EXPECT_EQ(t.tutorial->DoorsCount(), 1) << "one part counts once";
   t.parts->AddPart(t.Part("hood"));  // no word: not counted
   for (const char* id : {"door_rl", "door_fr", "door_rr"}) t.parts->AddPart(t.Part(id));
   EXPECT_EQ(t.tutorial->CurrentStep(), TutorialStep::Fuel);
