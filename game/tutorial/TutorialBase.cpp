@@ -28,6 +28,13 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The car's state sheet; it sits beside the controller, which may not have
+// taken it yet when the tutorial is enabled first.
+CarConditionsV2* ConditionsOf(CarControllerV2* car) {
+  if (!car) return nullptr;
+  return car->Conditions() ? car->Conditions() : car->GetComponent<CarConditionsV2>();
+}
+
 }  // namespace
 
 bool TutorialBase::IsCompleted() { return Settings::GetInt(TutorialKey, 0) == 1; }
@@ -64,11 +71,10 @@ void TutorialBase::OnEnable() {
     parts->OnRemoved.Add(this, &TutorialBase::HandlePartRemoved);
     _subscribedParts = parts;
   }
-  if (CarControllerV2* car = carController.Get())
-    if (CarConditionsV2* conditions = car->Conditions()) {
-      conditions->OnChanged.Add(this, &TutorialBase::HandleCarStarted);
-      _subscribedConditions = conditions;
-    }
+  if (CarConditionsV2* conditions = ConditionsOf(carController.Get())) {
+    conditions->OnChanged.Add(this, &TutorialBase::HandleCarStarted);
+    _subscribedConditions = conditions;
+  }
   // The area handler outlives a disable; added once, so a re-enable does not double it.
   if (TutorialTrigger* trigger = tutorialTrigger.Get(); trigger && trigger != _subscribedTrigger.Get()) {
     trigger->OnPlayerExit.Add(this, &TutorialBase::HandlePlayerExit);
@@ -129,8 +135,8 @@ void TutorialBase::HandleCarStarted(CarConditionsV2* conditions) {
 
 void TutorialBase::UpdateTutorialText() {
   float fuel = 0;
-  if (CarControllerV2* car = carController.Get())
-    if (const CarConditionsV2* conditions = car->Conditions()) fuel = std::min(conditions->Fuel, fuelTarget);
+  if (const CarConditionsV2* conditions = ConditionsOf(carController.Get()))
+    fuel = std::min(conditions->Fuel, fuelTarget);
 
   if (UI::Text* label = tutorialText.Get()) label->SetText(TutorialText(wheelsCount, doorsCount, engineCount, fuel));
 

@@ -1,10 +1,10 @@
 // The real game scene on a fresh installation: a new player meets the
-// build-the-car checklist, walks over to the parts (keys and mouse), and at
-// every step exactly that step's loose parts and empty slot markers glow; each
-// part is brought into its slot and installed there. With the tank filled the
-// checklist ends, the ignition glows until he starts the engine from the seat,
-// and the car drives off. A second start on the same data folder shows no
-// tutorial at all.
+// build-the-car checklist and builds the car by hand (keys and mouse: each
+// part taken with F, carried to its slot and installed with F); at every step
+// exactly that step's loose parts and empty slot markers glow. With the tank
+// short of the target the ignition glows; starting the engine from the seat
+// ends the checklist and the car drives off. A second start on the same data
+// folder shows no tutorial at all.
 
 #include <filesystem>
 #include <string>
@@ -21,7 +21,7 @@
 #include "game/vehicle/CarPartBase.h"
 #include "game/vehicle/CarPartPlacement.h"
 #include "game/vehicle/CarPartsState.h"
-#include "tests/e2e/PlayerBot.h"
+#include "tests/e2e/CarBuilder.h"
 
 namespace E2E {
 namespace {
@@ -134,33 +134,49 @@ TEST(TutorialRun, ANewPlayerFollowsTheChecklistToTheRoadAndIsNotShownItAgain) {
     EXPECT_EQ(run.tutorial->CurrentStep(), TutorialStep::Wheels);
     ASSERT_NO_FATAL_FAILURE(run.ExpectHighlights(TutorialStep::Wheels));
 
-    // He walks over to the parts: the area is large enough that building the car never leaves it.
-    PlayerBot bot{run.game, FPSController::Instance()};
-    ASSERT_TRUE(bot.WalkTo(Vec3(5.0f, 0, -7.0f)));
-    EXPECT_TRUE(run.tutorial->GetGameObject()->ActiveInHierarchy());
-
     EngineStartTutorial* ignition = FindObjectOfType<EngineStartTutorial>();
     ASSERT_NE(ignition, nullptr);
     auto* ignitionOutline = ignition->GetComponent<Outline>();
     ASSERT_NE(ignitionOutline, nullptr);
     EXPECT_FALSE(ignitionOutline->Enabled()) << "no engine yet";
 
-    for (TutorialStep step : {TutorialStep::Wheels, TutorialStep::Doors, TutorialStep::Engine}) {
-      ASSERT_EQ(run.tutorial->CurrentStep(), step);
-      ASSERT_NO_FATAL_FAILURE(run.InstallStep(step));
+    // By hand, step by step, round the car; the area is large enough that building never leaves it.
+    PlayerBot bot{run.game, FPSController::Instance()};
+    CarBuilder build(run.game, bot, run.car);
+    const Vec3 left(-1, 0, 0), right(1, 0, 0), ahead(0, 0, 1);
+    struct Fit {
+      TutorialStep step;
+      const char* name;
+      const char* label;
+      const char* slot;
+      Vec3 outward;
+    };
+    const Fit fits[] = {{TutorialStep::Wheels, "wheel", "Wheel", "wheel_fr", right},
+                        {TutorialStep::Wheels, "wheel", "Wheel", "wheel_rr", right},
+                        {TutorialStep::Wheels, "wheel", "Wheel", "wheel_rl", left},
+                        {TutorialStep::Wheels, "wheel", "Wheel", "wheel_fl", left},
+                        {TutorialStep::Doors, "doorLeft", "Left door", "door_left", left},
+                        {TutorialStep::Doors, "doorRearLeft", "Left rear door", "door_rear_left", left},
+                        {TutorialStep::Doors, "doorRight", "Right door", "door_right", right},
+                        {TutorialStep::Doors, "doorRearRight", "Right rear door", "door_rear_right", right},
+                        {TutorialStep::Engine, "engine", "Engine", "engine", ahead}};
+    for (const Fit& f : fits) {
+      SCOPED_TRACE(f.slot);
+      ASSERT_EQ(run.tutorial->CurrentStep(), f.step);
+      ASSERT_NO_FATAL_FAILURE(build.Install(f.name, f.label, f.slot, f.outward));
+      ASSERT_NO_FATAL_FAILURE(run.ExpectHighlights(run.tutorial->CurrentStep()));
+      EXPECT_TRUE(run.tutorial->GetGameObject()->ActiveInHierarchy()) << "still in the area";
     }
     EXPECT_EQ(run.tutorial->CurrentStep(), TutorialStep::Fuel);
-    EXPECT_EQ(run.Label(),
-              "<color=green>Build the car</color>\nPlace wheels 4/4\nPlace Doors  4/4\nPlace Engine1/1\n"
-              "Fill Fuel 4,0/13,2");
     EXPECT_TRUE(ignitionOutline->Enabled()) << "engine in, fuel in the tank";
 
-    // The tank filled: the checklist is done, its outlines gone, the ignition still glows.
-    run.car->Conditions()->Fuel = 25;
+    // A canister's worth short of the target: the fuel step stays, the ignition glows.
+    run.car->Conditions()->Fuel = 13.0f;
     run.game.Frames(2);
-    EXPECT_FALSE(run.tutorial->GetGameObject()->ActiveInHierarchy());
-    EXPECT_TRUE(TutorialBase::IsCompleted());
-    for (OutlineTutorial* o : FindObjectsOfType<OutlineTutorial>()) EXPECT_FALSE(Glows(o)) << o->GetGameObject()->Name();
+    EXPECT_EQ(run.Label(),
+              "<color=green>Build the car</color>\nPlace wheels 4/4\nPlace Doors  4/4\nPlace Engine1/1\n"
+              "Fill Fuel 13,0/13,2");
+    EXPECT_EQ(run.tutorial->CurrentStep(), TutorialStep::Fuel);
     EXPECT_TRUE(ignitionOutline->Enabled());
 
     // Into the seat, the ignition, and off down the road.
@@ -172,6 +188,9 @@ TEST(TutorialRun, ANewPlayerFollowsTheChecklistToTheRoadAndIsNotShownItAgain) {
     ASSERT_TRUE(run.car->Conditions()->IsStarted());
     run.game.Frames(1);
     EXPECT_FALSE(ignitionOutline->Enabled()) << "the engine runs";
+    EXPECT_FALSE(run.tutorial->GetGameObject()->ActiveInHierarchy()) << "starting the engine ends the checklist";
+    EXPECT_TRUE(TutorialBase::IsCompleted());
+    for (OutlineTutorial* o : FindObjectsOfType<OutlineTutorial>()) EXPECT_FALSE(Glows(o)) << o->GetGameObject()->Name();
     if (run.car->Conditions()->IsBrake()) run.car->Conditions()->SetIsBrake(false);
     const Vec3 from = run.car->GetTransform()->Position();
     run.game.Key(KeyCode::W, true);
