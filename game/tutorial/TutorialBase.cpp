@@ -138,7 +138,13 @@ void TutorialBase::UpdateTutorialText() {
   if (const CarConditionsV2* conditions = ConditionsOf(carController.Get()))
     fuel = std::min(conditions->Fuel, fuelTarget);
 
-  if (UI::Text* label = tutorialText.Get()) label->SetText(TutorialText(wheelsCount, doorsCount, engineCount, fuel));
+  // The label is rebuilt only when what it shows changed (it is asked every frame).
+  const Shown shown{wheelsCount, doorsCount, engineCount, fuel};
+  if (UI::Text* label = tutorialText.Get(); label && (shown != _shown || label != _shownOn.Get())) {
+    label->SetText(TutorialText(wheelsCount, doorsCount, engineCount, fuel));
+    _shown = shown;
+    _shownOn = label;
+  }
 
   TutorialStep step = TutorialStep::Completed;
   if (wheelsCount < wheelsTarget) step = TutorialStep::Wheels;

@@ -77,6 +77,13 @@ class TutorialBase : public Engine::Component {
   // Parts counted as installed: the parts list announces its early parts
   // again when it starts, and a restore installs before that.
   std::vector<Engine::Ref<CarPartBase>> _counted;
+  struct Shown {
+    int wheels = -1, doors = -1, engine = -1;
+    float fuel = -1;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown _shown;                            // what the label shows
+  Engine::Ref<Engine::UI::Text> _shownOn;  // the label it was shown on
   int wheelsCount = 0;
   int doorsCount = 0;
   int engineCount = 0;
