@@ -5,7 +5,8 @@
 
 void EngineStartTutorial::Start() {
   _outline = GetGameObject()->GetComponent<Engine::Outline>();
-  if (!_target) Engine::Log::Warning("[EngineStartTutorial] No car on {}: the ignition never glows", GetGameObject()->Name());
+  if (!_target)
+    Engine::Log::Warning("[EngineStartTutorial] No car on {}: the ignition never glows", GetGameObject()->Name());
 }
 
 void EngineStartTutorial::Update() {

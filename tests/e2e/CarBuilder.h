@@ -185,7 +185,6 @@ struct CarBuilder {
     Physics::SyncTransforms();
     EXPECT_EQ(part->GetComponent<Rigidbody>(), nullptr) << label << " rides in the car's body";
   }
-
 };
 
 }  // namespace E2E

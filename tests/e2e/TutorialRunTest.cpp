@@ -190,7 +190,8 @@ TEST(TutorialRun, ANewPlayerFollowsTheChecklistToTheRoadAndIsNotShownItAgain) {
     EXPECT_FALSE(ignitionOutline->Enabled()) << "the engine runs";
     EXPECT_FALSE(run.tutorial->GetGameObject()->ActiveInHierarchy()) << "starting the engine ends the checklist";
     EXPECT_TRUE(TutorialBase::IsCompleted());
-    for (OutlineTutorial* o : FindObjectsOfType<OutlineTutorial>()) EXPECT_FALSE(Glows(o)) << o->GetGameObject()->Name();
+    for (OutlineTutorial* o : FindObjectsOfType<OutlineTutorial>())
+      EXPECT_FALSE(Glows(o)) << o->GetGameObject()->Name();
     if (run.car->Conditions()->IsBrake()) run.car->Conditions()->SetIsBrake(false);
     const Vec3 from = run.car->GetTransform()->Position();
     run.game.Key(KeyCode::W, true);

@@ -76,7 +76,6 @@ struct TutorialWorld {
   bool Active() const { return tutorial->GetGameObject()->ActiveSelf(); }
 };
 
-
 // Counts against the targets, step by step: each id word counts on its own,
 // a count never leaves 0..target, and a removal moves the step back.
 TEST(Tutorial, ChecklistCountsPartsByIdAndDecidesTheStep) {
