@@ -77,6 +77,7 @@
 #include "game/vehicle/CarManager.h"
 #include "game/vehicle/CarPartBase.h"
 #include "game/vehicle/CarPartPlacement.h"
+#include "game/tutorial/TutorialComponents.h"
 #include "game/vehicle/CarPartsState.h"
 #include "game/vehicle/CarStartInteraction.h"
 #include "game/vehicle/PartGeneratorV2.h"
@@ -117,6 +118,7 @@ void GameBoot::RegisterComponents() {
   RegisterPlatformComponents();
   RegisterLocalizationComponents();
   RegisterGameUiComponents();
+  Tutorial::RegisterTutorialComponents();
 }
 
 bool GameBoot::Start(Runtime& runtime) {

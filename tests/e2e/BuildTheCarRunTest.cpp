@@ -2,7 +2,7 @@
 // stripped starting car by hand. He walks to each loose part, reads its prompt,
 // takes it with F, carries it to its slot (the part takes the accept colour and
 // the prompt offers to install it) and installs it with F: the engine, the
-// doors and the four wheels. One wheel is first dropped beside the car, one is
+// four doors and the four wheels. One wheel is first dropped beside the car, one is
 // taken off again and put back. Then a canister at the filler until the tank
 // holds its fuel, into the seat, the parking brake, the ignition, the brake
 // off, and 1 km down the road.
@@ -25,16 +25,13 @@
 #include "game/vehicle/CarPartBase.h"
 #include "game/vehicle/CarPartPlacement.h"
 #include "game/vehicle/CarPartsState.h"
-#include "tests/e2e/PlayerBot.h"
+#include "tests/e2e/CarBuilder.h"
 #include "tests/e2e/ShotWindow.h"
 
 namespace E2E {
 namespace {
 
-std::string Text(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
-
-constexpr float kHoldDistance = 3;  // the carry handlers hold 3 m ahead of the eye
-constexpr float kCarryPitch = -15;  // looking up while carrying keeps the part above the car
+constexpr float kCarryPitch = CarBuilder::kCarryPitch;
 
 
 class BuildTheCarRun : public ::testing::Test {
@@ -51,147 +48,27 @@ class BuildTheCarRun : public ::testing::Test {
     handler = CarPartHandler::Instance();
     ASSERT_TRUE(player && car && manager && prompt && handler && prompt->Widget() && prompt->Widget()->Label());
     bot = std::make_unique<PlayerBot>(PlayerBot{game, player});
-  }
-
-  Vec3 CarPoint(const Vec3& local) const { return car->GetTransform()->TransformPoint(local); }
-  Vec3 CarLocal(const Vec3& world) const { return car->GetTransform()->InverseTransformPoint(world); }
-  CarPlacementV2* Slot(const std::string& id) const {
-    for (CarPlacementV2* s : car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>(true))
-      if (s->ID == id) return s;
-    ADD_FAILURE() << "no slot " << id;
-    return nullptr;
-  }
-  static Vec3 BoxCentre(Component* on) {
-    auto* box = on->GetGameObject()->GetComponent<BoxCollider>();
-    return box ? on->GetTransform()->TransformPoint(box->Center()) : on->GetTransform()->Position();
-  }
-  // The loose part of this name lying nearest the car.
-  CarPartBase* LoosePart(const std::string& name) const {
-    CarPartBase* best = nullptr;
-    for (CarPartBase* p : FindObjectsOfType<CarPartBase>())
-      if (!p->IsPlaced() && p->GetGameObject()->Name() == name &&
-          (!best || glm::distance(p->GetTransform()->Position(), car->GetTransform()->Position()) <
-                        glm::distance(best->GetTransform()->Position(), car->GetTransform()->Position())))
-        best = p;
-    return best;
-  }
-  std::string Prompt() const { return prompt->Widget()->Label()->GetText(); }
-  Color FirstColour(CarPartBase* part) const {
-    auto* r = part->GetGameObject()->GetComponentInChildren<MeshRenderer>(true);
-    return r && !r->Materials().empty() ? r->Materials()[0].color : Color{};
-  }
-
-  // Where the eye is 3 m from the point, on the side the outward direction
-  // (in the car's space) points to.
-  Vec3 StandingPoint(const Vec3& point, const Vec3& outwardLocal) const {
-    const float rise = bot->Eye()->Position().y - point.y;
-    const float reach = std::sqrt(std::max(kHoldDistance * kHoldDistance - rise * rise, 1.0f));
-    Vec3 out = car->GetTransform()->TransformDirection(outwardLocal);
-    out.y = 0;
-    return point + glm::normalize(out) * reach;
-  }
-  // Round the car by the corners of a box around it (car space), to the goal's side.
-  void WalkRound(const Vec3& goalLocal, float pitch) {
-    const Vec3 at = CarLocal(player->GetTransform()->Position());
-    const float side = goalLocal.x < 0 ? -1.0f : 1.0f;
-    if ((at.x < 0) == (side < 0)) return;  // already on that side
-    const float end = goalLocal.z + at.z > 0 ? 5.5f : -5.5f;
-    for (Vec3 corner : {Vec3(at.x > 0 ? 4.0f : -4.0f, 0, end), Vec3(side * 4.0f, 0, end)})
-      ASSERT_TRUE(bot->WalkTo([this, corner] { return CarPoint(corner); }, pitch)) << "corner " << corner.x;
-  }
-
-  // Walks up to a loose part, aims at it and reads its prompt, takes it with F.
-  void TakeUp(CarPartBase* part, const std::string& label) {
-    ASSERT_NE(part, nullptr);
-    const Vec3 lying = BoxCentre(part);
-    // Between the part and the car, a couple of metres off.
-    Vec3 towardCar = car->GetTransform()->Position() - lying;
-    towardCar.y = 0;
-    const Vec3 stand = lying + glm::normalize(towardCar) * 2.3f;
-    WalkRound(CarLocal(stand), 0);
-    ASSERT_TRUE(bot->WalkTo(stand));
-    bot->AimAt([this, part] { return BoxCentre(part); });
-    ASSERT_TRUE(manager->IsFoundAny()) << label;
-    EXPECT_EQ(Prompt(), "<br>" + label + "<br> Pick up: F");  // joined onto the empty prompt
-    EXPECT_TRUE(prompt->ProcessedActiveState());
-    bot->PressF();
-    ASSERT_EQ(handler->Current(), part) << label << " is carried";
-    Lift();
-  }
-
-  // Looks up where he faces, so the carried thing rises clear of what is around.
-  void Lift() {
-    bot->TurnTo([this] { return bot->Eye()->Position() + bot->Eye()->Forward() * 10.0f; }, kCarryPitch);
-  }
-  // Carries what he holds to a point (with its outward side in the car's
-  // space): lowers it a metre outside the point, then steps in, eyes on the
-  // point, so it never comes down on the bodywork.
-  void Bring(const std::function<Vec3()>& point, const Vec3& outwardLocal) {
-    auto outward = [this, outwardLocal] {
-      Vec3 o = car->GetTransform()->TransformDirection(outwardLocal);
-      o.y = 0;
-      return glm::normalize(o);
+    build = std::make_unique<CarBuilder>(game, *bot, car);
+    build->beforeInstall = [this](const std::string& slotId) {
+      if (slotId == "wheel_rr") Shot("carry_wheel_accept");
     };
-    auto outside = [point, outward] { return point() + outward() * 1.2f; };
-    auto standOutside = [this, outside, outwardLocal] { return StandingPoint(outside(), outwardLocal); };
-    auto stand = [this, point, outwardLocal] { return StandingPoint(point(), outwardLocal); };
-    WalkRound(CarLocal(standOutside()), kCarryPitch);
-    ASSERT_TRUE(bot->WalkTo(standOutside, kCarryPitch));
-    bot->TurnTo(outside, kCarryPitch);
-    bot->AimAt(outside, 30);
-    // Step in until the point is within the hold's reach: W, and S when the step carried him past it.
-    Vec3 last = player->GetTransform()->Position();
-    for (int i = 0, settled = 0; i < 60 * 6 && settled < 10; ++i) {
-      const Vec3 goal = stand(), p = point(), at = player->GetTransform()->Position();
-      const float remaining = glm::length(Vec2(p.x - at.x, p.z - at.z)) - glm::length(Vec2(p.x - goal.x, p.z - goal.z));
-      const float speed = glm::length(Vec2(at.x - last.x, at.z - last.z)) / kDt;
-      last = at;
-      game.Key(KeyCode::W, remaining > 0.15f + 0.25f * speed);
-      game.Key(KeyCode::S, remaining < -0.15f);
-      settled = std::fabs(remaining) < 0.15f && speed < 0.2f ? settled + 1 : 0;
-      bot->Look(p);
-      game.Frames(1);
-    }
-    game.Key(KeyCode::S, false);
-    game.Key(KeyCode::W, false);
-    bot->AimAt(point, 20);
-  }
-  void Bring(CarPartBase* part, CarPlacementV2* slot, const Vec3& outwardLocal) {
-    Bring([slot] { return BoxCentre(slot); }, outwardLocal);
-    for (int i = 0; i < 120 && part->Target() != slot; ++i) game.Frames(1);
-    game.Frames(10);
   }
 
-  // The whole hand work for one part: take it, bring it, see it tinted and offered, install it.
+  Vec3 CarPoint(const Vec3& local) const { return build->CarPoint(local); }
+  Vec3 CarLocal(const Vec3& world) const { return build->CarLocal(world); }
+  CarPlacementV2* Slot(const std::string& id) const { return build->Slot(id); }
+  static Vec3 BoxCentre(Component* on) { return CarBuilder::BoxCentre(on); }
+  CarPartBase* LoosePart(const std::string& name) const { return build->LoosePart(name); }
+  std::string Prompt() const { return build->Prompt(); }
+  Vec3 StandingPoint(const Vec3& point, const Vec3& outwardLocal) const {
+    return build->StandingPoint(point, outwardLocal);
+  }
+  void WalkRound(const Vec3& goalLocal, float pitch) { build->WalkRound(goalLocal, pitch); }
+  void TakeUp(CarPartBase* part, const std::string& label) { build->TakeUp(part, label); }
+  void Lift() { build->Lift(); }
+  void Bring(const std::function<Vec3()>& point, const Vec3& outwardLocal) { build->Bring(point, outwardLocal); }
   void Install(const std::string& name, const std::string& label, const std::string& slotId, const Vec3& outwardLocal) {
-    CarPartBase* part = LoosePart(name);
-    ASSERT_NE(part, nullptr) << name;
-    CarPlacementV2* slot = Slot(slotId);
-    ASSERT_NE(slot, nullptr);
-    const Color authored = FirstColour(part);
-    const size_t before = car->Parts()->Parts().size();
-    ASSERT_NO_FATAL_FAILURE(TakeUp(part, label));
-    ASSERT_NO_FATAL_FAILURE(Bring(part, slot, outwardLocal));
-    ASSERT_EQ(part->Target(), slot) << label << " did not reach " << slotId << ": at "
-                                    << Text(CarLocal(BoxCentre(part))) << ", its slot at "
-                                    << Text(CarLocal(BoxCentre(slot)));
-    EXPECT_EQ(FirstColour(part), handler->AcceptColor()) << label << " takes the accept colour";
-    EXPECT_EQ(Prompt(), "<br>" + label + "<br> Install: F");
-    if (slotId == "wheel_rr") Shot("carry_wheel_accept");
-    bot->PressF();
-    ASSERT_TRUE(part->IsPlaced()) << label;
-    EXPECT_EQ(part->PlacedTo(), slot);
-    EXPECT_EQ(part->AttachedID, slotId);
-    EXPECT_EQ(handler->Current(), nullptr);
-    EXPECT_EQ(FirstColour(part), authored) << label << " shows its own colours again";
-    EXPECT_EQ(car->Parts()->Parts().size(), before + 1);
-    if (slot->IsCondition) {
-      EXPECT_TRUE(car->Conditions()->HasCondition(slot->Condition)) << slotId;
-      EXPECT_EQ(car->Conditions()->TryGetPart(slot->Condition), part) << slotId;
-    }
-    game.Frames(30);
-    Physics::SyncTransforms();
-    EXPECT_EQ(part->GetComponent<Rigidbody>(), nullptr) << label << " rides in the car's body";
+    build->Install(name, label, slotId, outwardLocal);
   }
 
   bool Has(CarCondition c) const { return car->Conditions()->HasCondition(c); }
@@ -205,6 +82,7 @@ class BuildTheCarRun : public ::testing::Test {
   ShotWindow shots;  // before the runtime
   GameRun game;
   std::unique_ptr<PlayerBot> bot;
+  std::unique_ptr<CarBuilder> build;
   FPSController* player = nullptr;
   CarControllerV2* car = nullptr;
   InteractionManager* manager = nullptr;
@@ -252,6 +130,7 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
   EXPECT_TRUE(Has(CarCondition::WheelBackRight));
   EXPECT_EQ(EnabledWheels(), 2);
   ASSERT_NO_FATAL_FAILURE(Install("doorRight", "Right door", "door_right", kRight));
+  ASSERT_NO_FATAL_FAILURE(Install("doorRearRight", "Right rear door", "door_rear_right", kRight));
   if (shots.window) {  // the half-built car from its front left corner, where the wheels are missing
     ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(4.5f, 0, 5.5f)); }));
     ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(-4.0f, 0, 5.5f)); }));
@@ -266,7 +145,8 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
   EXPECT_TRUE(Has(CarCondition::WheelFrontLeft));
   EXPECT_EQ(EnabledWheels(), 4);
   ASSERT_NO_FATAL_FAILURE(Install("doorLeft", "Left door", "door_left", kLeft));
-  EXPECT_EQ(car->Parts()->Parts().size(), 7u);
+  ASSERT_NO_FATAL_FAILURE(Install("doorRearLeft", "Left rear door", "door_rear_left", kLeft));
+  EXPECT_EQ(car->Parts()->Parts().size(), 9u);
   EXPECT_EQ(car->WheelCountPlaced(), 4);
   EXPECT_EQ(car->AllWheels().size(), 4u);
   EXPECT_TRUE(car->Conditions()->CanStart());
@@ -287,7 +167,7 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
     EXPECT_FALSE(wheel->IsPlaced());
     EXPECT_FALSE(Has(CarCondition::WheelFrontLeft));
     EXPECT_EQ(car->Conditions()->TryGetPart(CarCondition::WheelFrontLeft), nullptr);
-    EXPECT_EQ(car->Parts()->Parts().size(), 6u);
+    EXPECT_EQ(car->Parts()->Parts().size(), 8u);
     EXPECT_EQ(EnabledWheels(), 2) << "the left side is incomplete";
     game.Frames(20);
     EXPECT_EQ(wheel->Target(), slot) << "still in its slot's trigger";
@@ -397,7 +277,7 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
   EXPECT_GT(glm::dot(car->GetTransform()->Up(), Vec3(0, 1, 0)), 0.95f);
   EXPECT_LT(car->Conditions()->Fuel, fuelAtDrive - 5.0f) << "driving burns fuel";
   EXPECT_GT(car->Conditions()->Fuel, 0.1f);
-  EXPECT_EQ(car->Parts()->Parts().size(), 7u);
+  EXPECT_EQ(car->Parts()->Parts().size(), 9u);
   EXPECT_EQ(car->WheelCountPlaced(), 4);
   EXPECT_TRUE(Has(CarCondition::Engine));
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();

@@ -76,7 +76,7 @@ struct GameRun {
     Frames(60);
     return car;
   }
-  static constexpr int kStarterCarParts = 9;  ///< four wheels, two doors, the engine, two headlights
+  static constexpr int kStarterCarParts = 11;  ///< four wheels, four doors, the engine, two headlights
 };
 
 // A float field of a component read through its declared field list (content values).

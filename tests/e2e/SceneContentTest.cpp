@@ -89,6 +89,8 @@ TEST(SceneContent, MenuAndGameSceneLoadCleanAndTheGameSceneIsComplete) {
   EXPECT_EQ(slots, (std::map<std::string, int>{{"wheel", 4},
                                                {"doorLeft", 1},
                                                {"doorRight", 1},
+                                               {"doorRearLeft", 1},
+                                               {"doorRearRight", 1},
                                                {"engine", 1},
                                                {"headlightLeft", 1},
                                                {"headlightRight", 1}}));
