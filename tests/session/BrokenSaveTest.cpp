@@ -116,11 +116,15 @@ TEST(BrokenSave, EachCaseStartsPlaysSaysWhyAndSavesAWholeSessionOnQuit) {
     for (const std::string& id : ids) EXPECT_EQ(ids.count(id), 1u) << id << " saved twice";
     if (std::string(run.c->name) == "a car listed twice") {
       EXPECT_EQ(ids.count("bike_9_0"), 1u) << "the listed motorcycle is made once";
-      for (const auto& c : saved->Session.Cars)
-        if (c.UniqueId == "bike_9_0") EXPECT_NEAR(c.Data.Fuel, 5.0f, 0.01f);
+      for (const auto& c : saved->Session.Cars) {
+        if (c.UniqueId == "bike_9_0") {
+          EXPECT_NEAR(c.Data.Fuel, 5.0f, 0.01f);
+        }
+      }
     }
-    if (std::string(run.c->name) == "seated in a car that is not there")
+    if (std::string(run.c->name) == "seated in a car that is not there") {
       EXPECT_FALSE(saved->Session.CharacterObject.IsInCar) << "he stays on foot";
+    }
   }
 }
 
