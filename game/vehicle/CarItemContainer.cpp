@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/items/Item.h"
 #include "game/vehicle/CarControllerV2.h"
+#include "game/world/CollectionSpawner.h"
 
 namespace Rustwind {
 
@@ -64,6 +65,9 @@ void CarItemContainer::Capture(Item* item) {
   t->SetParent(GetTransform(), true);
   _itemLocalPos[item->GetInstanceID()] = t->LocalPosition();
   IgnoreMachine(item);
+  // Loot belongs to the spawner of its segment and would go with it; stowed, it
+  // belongs to the car.
+  for (CollectionSpawner* spawner : FindObjectsOfType<CollectionSpawner>()) spawner->Forget(item->GetGameObject());
 }
 
 void CarItemContainer::IgnoreMachine(Item* item) {
