@@ -1,6 +1,6 @@
-// The starting car's bed on the real game scene: what lies in it is saved with
-// the session and lies in it again after Continue, and it stays with the car
-// when the player walks far off and comes back.
+// The starting car's bed on the real game scene: what lies in it rides along
+// when the car is driven, is saved with the session and lies in it again after
+// Continue, and stays with the car when the player walks far off and comes back.
 
 #include <filesystem>
 
@@ -93,6 +93,33 @@ TEST(CargoSession, ItemsInTheBedAreSavedAndLieInItAgainAfterContinue) {
   for (Item* item : FindObjectsOfType<Item>())
     if (glm::distance(item->GetTransform()->Position(), GameRun::StarterCar()->GetTransform()->Position()) < 4) ++nearCar;
   EXPECT_EQ(nearCar, 2);
+  EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
+}
+
+TEST(CargoSession, WhatLiesInTheBuiltCarsBedRidesAlongAtSpeed) {
+  FreshDevice();
+  GameRun game;
+  game.Load(1);
+  game.Frames(120);
+  CarControllerV2* car = game.BuildStarterCar();
+  ASSERT_NE(car, nullptr);
+  Item* tin = DropIntoBed(game, "cannedFood", Vec3(0.3f, 0.22f, -1.8f));
+  ASSERT_NE(tin, nullptr);
+  ASSERT_TRUE(game.Console().Execute("seat"));
+  ASSERT_TRUE(game.Console().Execute("ignition"));
+  game.Frames(10);
+  const Vec3 landed = InCar(tin->GetTransform()->Position());
+  const Vec3 start = car->GetTransform()->Position();
+  ASSERT_TRUE(game.Console().Execute("autodrive 80"));
+  float fastest = 0;
+  for (int i = 0; i < 600; ++i) {
+    game.Frames(1);
+    fastest = std::max(fastest, glm::length(car->Body()->Velocity()) * 3.6f);
+    ASSERT_LT(glm::distance(InCar(tin->GetTransform()->Position()), landed), 0.01f) << "frame " << i;
+  }
+  EXPECT_GT(fastest, 60) << "km/h";
+  EXPECT_GT(car->GetTransform()->Position().x - start.x, 100) << "m down the road";
+  EXPECT_TRUE(StarterCargo()->Contains(tin));
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }
 
