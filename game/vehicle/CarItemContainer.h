@@ -20,6 +20,9 @@ class Item;
 class CarItemContainer : public Engine::Component, public Engine::IContactListener {
   RW_COMPONENT(CarItemContainer)
  public:
+  // After the interaction manager, so an item taken in hand leaves in that frame.
+  static constexpr int kExecutionOrder = 10;
+
   void OnTriggerEnter(Engine::Collider* other) override;
   // An item let go while it already overlapped the bed is taken in as well.
   void OnTriggerStay(Engine::Collider* other) override;

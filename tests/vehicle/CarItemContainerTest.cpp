@@ -11,6 +11,18 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
+// Takes an item into the hand from its own Update, as the interaction manager does.
+class HandInUpdate : public Component {
+  RW_COMPONENT(HandInUpdate)
+ public:
+  static constexpr int kExecutionOrder = 0;
+  Item* item = nullptr;
+  static void Reflect(FieldList<HandInUpdate>&) {}
+
+ protected:
+  void Update() override;
+};
+
 class CarItemContainerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,6 +72,13 @@ class CarItemContainerTest : public ::testing::Test {
   Car car;
   CarItemContainer* cargo = nullptr;
 };
+
+void HandInUpdate::Update() {
+  if (!item) return;
+  item->OnEquip();
+  item->GetBody()->SetIsKinematic(true);
+  item = nullptr;  // once
+}
 
 TEST_F(CarItemContainerTest, KnowsEveryColliderOfItsCarButItsOwnTrigger) {
   // The body box only: the wheels are not colliders and the fixture has no others.
@@ -132,8 +151,12 @@ TEST_F(CarItemContainerTest, TakingACapturedItemReleasesItAtOnceAndItNoLongerMee
   for (int i = 0; i < 60 && !cargo->Contains(item); ++i) w.Frames(1);
   ASSERT_TRUE(cargo->Contains(item));
 
-  Take(item);
+  // Taken by a component made after the bed, with the interaction manager's order.
+  auto* hand = w.Make("Hand")->AddComponent<HandInUpdate>();
   w.Frames(1);
+  hand->item = item;
+  w.Frames(1);
+  EXPECT_TRUE(item->IsEquipped());
   EXPECT_FALSE(cargo->Contains(item)) << "released in the frame it was taken";
   EXPECT_EQ(item->GetTransform()->Parent(), nullptr);
   const Vec3 local = LocalInCar(item);
