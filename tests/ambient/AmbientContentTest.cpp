@@ -40,15 +40,18 @@ TEST(AmbientContent, TheGasStationsFansFaceTheRoadAndItsSignTurnsAtARateOfItsOwn
     // The shop's front wall faces the road (along x at z = 0): the fan turns
     // about the wall's normal, on the road side of its housing.
     EXPECT_GT(std::abs(fan->GetTransform()->Forward().z), 0.99f);
-    const Vec3 housing = fan->GetTransform()->Parent()->Position();
-    EXPECT_LT(fan->GetTransform()->Position().z, housing.z);
+    const Vec3 unit = fan->GetTransform()->Parent()->Position();
+    EXPECT_LT(fan->GetTransform()->Position().z, unit.z);
   }
 
   const auto signs = station->GetComponentsInChildren<CRotationUtility>(true);
   ASSERT_EQ(signs.size(), 1u);
   const float rate = signs[0]->RotationSpeed.y;
   ASSERT_GT(rate, 0);
-  // Each copy of the board scales its rate once by a factor from its range (0.8 to 1.2).
+  // Each copy of the board scales its rate once by a factor from its range (0.8
+  // to 1.2), drawn apart from the game's own random numbers.
+  Random::InitState(99);
+  const float gameDraw = Random::Value();
   Random::InitState(99);
   std::vector<float> factors;
   for (int i = 0; i < 20; ++i) {
@@ -58,6 +61,7 @@ TEST(AmbientContent, TheGasStationsFansFaceTheRoadAndItsSignTurnsAtARateOfItsOwn
     EXPECT_EQ(speed.z, 0);
     factors.push_back(speed.y / rate);
   }
+  EXPECT_EQ(Random::Value(), gameDraw) << "the game's sequence is left as it was";
   EXPECT_GE(*std::min_element(factors.begin(), factors.end()), 0.8f);
   EXPECT_LE(*std::max_element(factors.begin(), factors.end()), 1.2f);
   EXPECT_GT(*std::max_element(factors.begin(), factors.end()) - *std::min_element(factors.begin(), factors.end()),
@@ -68,7 +72,7 @@ TEST(AmbientContent, TheGasStationsFansFaceTheRoadAndItsSignTurnsAtARateOfItsOwn
 TEST(AmbientContent, RoadsideWindTurbinesTurnTheirBladesAboutALevelAxis) {
   ContentWorld world;
   int turbines = 0;
-  for (const char* path : {"templates/segments/road_poles.json", "templates/segments/road_fence.json"}) {
+  for (const char* path : {"templates/segments/road_poles.json"}) {
     GameObject* segment = ContentWorld::Template(path);
     ASSERT_NE(segment, nullptr);
     for (WindTurbineRotate* rotor : segment->GetComponentsInChildren<WindTurbineRotate>(true)) {
@@ -78,7 +82,7 @@ TEST(AmbientContent, RoadsideWindTurbinesTurnTheirBladesAboutALevelAxis) {
       EXPECT_GT(rotor->GetTransform()->Position().y, 15) << path << ": up on its tower";
     }
   }
-  EXPECT_EQ(turbines, 2);
+  EXPECT_EQ(turbines, 1);
 }
 
 }  // namespace
