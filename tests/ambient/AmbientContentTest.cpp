@@ -64,8 +64,7 @@ TEST(AmbientContent, TheGasStationsFansFaceTheRoadAndItsSignTurnsAtARateOfItsOwn
   EXPECT_EQ(Random::Value(), gameDraw) << "the game's sequence is left as it was";
   EXPECT_GE(*std::min_element(factors.begin(), factors.end()), 0.8f);
   EXPECT_LE(*std::max_element(factors.begin(), factors.end()), 1.2f);
-  EXPECT_GT(*std::max_element(factors.begin(), factors.end()) - *std::min_element(factors.begin(), factors.end()),
-            0.1f)
+  EXPECT_GT(*std::max_element(factors.begin(), factors.end()) - *std::min_element(factors.begin(), factors.end()), 0.1f)
       << "copies differ";
 }
 

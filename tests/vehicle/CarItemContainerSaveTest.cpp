@@ -91,7 +91,8 @@ TEST(CargoSession, ItemsInTheBedAreSavedAndLieInItAgainAfterContinue) {
   // Nothing fell out or was copied: these are the only two of their kind at the car.
   int nearCar = 0;
   for (Item* item : FindObjectsOfType<Item>())
-    if (glm::distance(item->GetTransform()->Position(), GameRun::StarterCar()->GetTransform()->Position()) < 4) ++nearCar;
+    if (glm::distance(item->GetTransform()->Position(), GameRun::StarterCar()->GetTransform()->Position()) < 4)
+      ++nearCar;
   EXPECT_EQ(nearCar, 2);
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }

@@ -61,9 +61,7 @@ class CarItemContainerTest : public ::testing::Test {
     item->GetBody()->SetIsKinematic(false);
     item->OnDEEquip();
   }
-  Vec3 BedPoint(float up) const {
-    return car.root->GetTransform()->TransformPoint(Vec3(0.3f, 0.25f + up, -1.6f));
-  }
+  Vec3 BedPoint(float up) const { return car.root->GetTransform()->TransformPoint(Vec3(0.3f, 0.25f + up, -1.6f)); }
   Vec3 LocalInCar(const Item* item) const {
     return car.root->GetTransform()->InverseTransformPoint(item->GetTransform()->Position());
   }
