@@ -23,6 +23,7 @@ Item* ItemOf(Collider* collider) {
 void CarItemContainer::Awake() {
   if (!_triggerCollider) _triggerCollider = GetComponent<BoxCollider>();
   if (BoxCollider* trigger = _triggerCollider.Get()) trigger->SetIsTrigger(true);
+  else Log::Warning("[CarItemContainer] " + GetGameObject()->Name() + " has no box collider: nothing is taken in");
   _machineColliders.clear();
   CarControllerV2* car = GetComponentInParent<CarControllerV2>();
   if (!car) return;
