@@ -1,10 +1,13 @@
 // The starting car's bed on the real game scene: what lies in it rides along
-// when the car is driven, is saved with the session and lies in it again after
-// Continue, and stays with the car when the player walks far off and comes back.
+// when the car is driven, is taken out with the interaction key, is saved with
+// the session and lies in it again after Continue, and stays with the car when
+// the player walks far off and comes back.
 
 #include <filesystem>
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "game/interaction/ItemHandler.h"
 #include "game/items/Item.h"
 #include "game/platform/DunePluginAndroid.h"
 #include "game/platform/PlatformIntegration.h"
@@ -46,6 +49,28 @@ Item* DropIntoBed(GameRun& game, const std::string& id, const Vec3& local) {
   for (int i = 0; i < 120 && !cargo->Contains(item); ++i) game.Frames(1);
   EXPECT_TRUE(cargo->Contains(item)) << id << " never landed in the bed";
   return item;
+}
+
+// Turns the view toward a point by mouse movement, a fraction of the angle a frame.
+void AimAt(GameRun& game, const Vec3& point) {
+  FPSController* player = FPSController::Instance();
+  for (int i = 0; i < 300; ++i) {
+    Transform* cam = player->Camera()->GetTransform();
+    const Vec3 d = glm::inverse(player->GetTransform()->Rotation()) * (point - cam->Position());
+    const float yawError = glm::degrees(std::atan2(d.x, d.z));
+    const float pitch = glm::degrees(std::atan2(-d.y, glm::length(Vec2(d.x, d.z))));
+    if (std::abs(yawError) < 0.3f && std::abs(pitch - player->Pitch()) < 0.3f) break;
+    const float degreesPerPixel = 0.1f * 2.0f * player->Sensitivity();
+    game.Input().InjectMouseDelta(Vec2(yawError, -(pitch - player->Pitch())) * (0.3f / degreesPerPixel));
+    game.Frames(1);
+  }
+  game.Frames(10);
+}
+
+void PressF(GameRun& game) {
+  game.Key(KeyCode::F, true);
+  game.Frames(1);
+  game.Key(KeyCode::F, false);
 }
 
 struct Stowed {
@@ -121,6 +146,38 @@ TEST(CargoSession, WhatLiesInTheBuiltCarsBedRidesAlongAtSpeed) {
   EXPECT_GT(fastest, 60) << "km/h";
   EXPECT_GT(car->GetTransform()->Position().x - start.x, 100) << "m down the road";
   EXPECT_TRUE(StarterCargo()->Contains(tin));
+  EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
+}
+
+TEST(CargoSession, TheKeyTakesAnItemOutOfTheBedAndItFallsFreeWhereItIsLetGo) {
+  FreshDevice();
+  GameRun game;
+  game.Load(1);
+  game.Frames(120);
+  Item* medkit = DropIntoBed(game, "medkit", Vec3(0.2f, 0.22f, -1.8f));
+  ASSERT_NE(medkit, nullptr);
+  // Behind the car, looking into the bed.
+  FPSController* player = FPSController::Instance();
+  player->GetTransform()->SetPosition(FromCar(Vec3(0, 0.6f, -3.6f)));
+  game.Frames(30);
+  AimAt(game, medkit->GetTransform()->Position());
+  PressF(game);
+  ItemHandler* hand = FindObjectsOfType<ItemHandler>().at(0);
+  ASSERT_EQ(hand->Current(), medkit) << "taken in hand";
+  EXPECT_FALSE(StarterCargo()->Contains(medkit)) << "out of the bed in the frame it was taken";
+  EXPECT_EQ(medkit->GetTransform()->Parent(), nullptr);
+
+  // Carried away from the car and let go: it drops to the road.
+  player->GetTransform()->SetPosition(FromCar(Vec3(-3.5f, 0.6f, 0)));
+  game.Frames(60);
+  EXPECT_GT(glm::distance(InCar(medkit->GetTransform()->Position()), Vec3(0.2f, 0.3f, -1.8f)), 2.0f)
+      << "it went with the hand";
+  PressF(game);
+  game.Frames(120);
+  EXPECT_EQ(hand->Current(), nullptr);
+  EXPECT_FALSE(medkit->GetBody()->IsKinematic());
+  EXPECT_FALSE(StarterCargo()->Contains(medkit));
+  EXPECT_LT(medkit->GetTransform()->Position().y, 0.3f) << "on the ground";
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }
 
