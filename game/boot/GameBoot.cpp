@@ -33,6 +33,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/ambient/AirConFanRotate.h"
+#include "game/ambient/CRotationUtility.h"
+#include "game/ambient/WindTurbineRotate.h"
 #include "game/boot/AutoDriver.h"
 #include "game/boot/SoakProbe.h"
 #include "game/core/DontDestroy.h"
@@ -73,6 +76,7 @@
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
+#include "game/vehicle/CarItemContainer.h"
 #include "game/vehicle/CarLightV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/vehicle/CarPartBase.h"
@@ -114,11 +118,13 @@ void GameBoot::RegisterComponents() {
   RegisterComponentTypes<Animator>();
   RegisterVehicleComponents();
   RegisterComponentTypes<CarPartBase, CarPlacementV2, CarPartsState, CarPartHandler, PartGeneratorV2>();
+  RegisterComponentTypes<CarItemContainer>();
   RegisterPlayerComponents();
   RegisterPlatformComponents();
   RegisterLocalizationComponents();
   RegisterGameUiComponents();
   Tutorial::RegisterTutorialComponents();
+  RegisterComponentTypes<AirConFanRotate, WindTurbineRotate, CRotationUtility>();
 }
 
 bool GameBoot::Start(Runtime& runtime) {

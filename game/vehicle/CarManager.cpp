@@ -7,6 +7,7 @@
 #include "game/player/FPSController.h"
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
+#include "game/vehicle/CarItemContainer.h"
 #include "game/vehicle/CarRotationFix.h"
 
 namespace Rustwind {
@@ -101,6 +102,9 @@ bool CarManager::Park(CarControllerV2* car) {
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   if (a != b) return false;
+  // Nor does it hold what lies in its cargo, which would go with its objects.
+  for (const CarItemContainer* cargo : car->GetGameObject()->GetComponentsInChildren<CarItemContainer>())
+    if (!cargo->Items().empty()) return false;
   YG::CarSaveData record{car->UniqueId(), car->TemplateId, car->GetData()};
   const float x = record.Data.ObjectData.Position.x;
   const std::string id = record.UniqueId;

@@ -38,6 +38,10 @@ void CollectionSpawner::OnDestroy() {
   spawnedObjects.clear();
 }
 
+void CollectionSpawner::Forget(const GameObject* object) {
+  std::erase_if(spawnedObjects, [object](const Ref<GameObject>& o) { return o.Get() == object; });
+}
+
 void CollectionSpawner::PrepareSpawnableObjects() {
   spawnableObjects.clear();
   totalProbability = 0;

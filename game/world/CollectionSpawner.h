@@ -80,6 +80,10 @@ class CollectionSpawner : public Engine::Component {
   /// True when a copy made here lies nearer than radius to position.
   bool IsOverlapping(const Engine::Vec3& position, float radius) const;
 
+  /// Lets an object it made go: it is no longer destroyed with the spawner (loot
+  /// stowed in a car's cargo rides on when its segment is released).
+  void Forget(const Engine::GameObject* object);
+
   /// Everything this spawner made, in creation order (destroyed ones read empty).
   const std::vector<Engine::Ref<Engine::GameObject>>& SpawnedObjects() const { return spawnedObjects; }
 
