@@ -326,9 +326,15 @@ void SaveManager::RestoreItems(const YG::MSession& session) {
 
 void SaveManager::RestoreCarParts(const YG::MSession& session) {
   std::vector<CarPartBase*> parts = FindObjectsOfType<CarPartBase>({.sortByInstanceId = true});
+  // Parts of one kind share their ID (four wheels are all "wheel"): each record
+  // serves one part, in the order both were made, or every wheel would take
+  // the first wheel's record and three would stay off the car.
+  std::vector<bool> used(session.CarParts.size(), false);
   for (CarPartBase* part : parts) {
-    auto it = std::find_if(session.CarParts.begin(), session.CarParts.end(),
-                           [&](const YG::CarPartData& d) { return d.ID == part->ID; });
+    auto it = session.CarParts.begin();
+    for (; it != session.CarParts.end(); ++it)
+      if (!used[it - session.CarParts.begin()] && it->ID == part->ID) break;
+    if (it != session.CarParts.end()) used[it - session.CarParts.begin()] = true;
     if (it == session.CarParts.end()) {
       Log::Info("Cannot find part with ID " + part->ID);
       continue;

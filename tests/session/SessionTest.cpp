@@ -2,6 +2,7 @@
 // capture holds, that Continue brings it back, and that a save which no longer
 // matches the content restores what it can and reports the rest.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -15,6 +16,8 @@
 #include "game/session/BodySaver.h"
 #include "game/session/SaveManager.h"
 #include "game/vehicle/CarConditionsV2.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/vehicle/CarPartsState.h"
 #include "game/world/RObject.h"
 #include "game/world/SegmentSpawner.h"
 #include "tests/e2e/GameRun.h"
@@ -95,9 +98,19 @@ TEST(Autosave, ComesEveryIntervalStandingStillEveryHalfIntervalMovingAndNeverPau
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }
 
+// The slots of a car that hold a part, sorted.
+std::vector<std::string> FilledSlots(CarControllerV2* car) {
+  std::vector<std::string> slots;
+  for (const Ref<CarPartBase>& part : car->Parts()->Parts())
+    if (part) slots.push_back(part->AttachedID);
+  std::sort(slots.begin(), slots.end());
+  return slots;
+}
+
 TEST(Continue, BringsBackTheSeatedPlayerTheCarsTheSegmentsAndTheHour) {
   YG::MSession captured;
   std::string carId;
+  std::vector<std::string> slots;
   {
     GameScene game;
     game.Load(1);
@@ -105,6 +118,12 @@ TEST(Continue, BringsBackTheSeatedPlayerTheCarsTheSegmentsAndTheHour) {
     CarControllerV2* car = GameRun::StarterCar();
     ASSERT_NE(car, nullptr);
     carId = car->UniqueId();
+    // Built: four wheels that share one part ID among the rest.
+    ASSERT_TRUE(game.Console().Execute("assemble"));
+    game.Frames(2);
+    slots = FilledSlots(car);
+    ASSERT_GE(std::count_if(slots.begin(), slots.end(), [](const std::string& s) { return s.starts_with("wheel"); }),
+              4);
     car->Conditions()->Fuel = 12.5f;
     ASSERT_TRUE(game.Console().Execute("seat"));
     game.Frames(30);
@@ -144,6 +163,8 @@ TEST(Continue, BringsBackTheSeatedPlayerTheCarsTheSegmentsAndTheHour) {
   CarControllerV2* car = CarManager::Instance()->GetById(carId);
   ASSERT_NE(car, nullptr);
   EXPECT_FLOAT_EQ(car->Conditions()->Fuel, 12.5f);
+  EXPECT_EQ(FilledSlots(car), slots) << "every part back on its own slot";
+  EXPECT_FALSE(game.log.Contains("already holds"));
   EXPECT_EQ(PlayerInput::Instance()->CurrentCar(), car) << "seated again in the restored car";
   EXPECT_NEAR(FPSController::Instance()->Food(), 42.0f, 0.1f);  // less a frame of hunger
   auto pistol = WithUniqueId("start_pistol");
