@@ -9,6 +9,7 @@
 // With RW_SHOTS_DIR set (under a display) it draws the touch layout in the
 // car into touch_in_car.png there.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -16,7 +17,6 @@
 
 #include "app/ShowcaseUi.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/RectTransform.h"
@@ -31,6 +31,7 @@
 #include "game/vehicle/CarPartBase.h"
 #include "game/vehicle/CarPartPlacement.h"
 #include "game/vehicle/CarPartsState.h"
+#include "tests/e2e/CarBuilder.h"
 #include "tests/e2e/GameRun.h"
 
 namespace E2E {
@@ -318,7 +319,9 @@ class TouchRun : public ::testing::Test {
       const float remaining = glm::length(Vec2(p.x - at.x, p.z - at.z)) - glm::length(Vec2(p.x - goal.x, p.z - goal.z));
       const float speed = glm::length(Vec2(at.x - last.x, at.z - last.z)) / kDt;
       last = at;
-      const float push = remaining > 0.15f + 0.25f * speed ? 0.6f : remaining < -0.15f ? -0.6f : 0.0f;
+      // In proportion to what remains, so he comes to rest on the spot instead
+      // of rocking across it.
+      const float push = std::fabs(remaining) < 0.05f ? 0.0f : std::clamp(remaining * 1.2f, -0.6f, 0.6f);
       bot->Stick(Vec2(0, push));
       settled = std::fabs(remaining) < 0.15f && speed < 0.2f ? settled + 1 : 0;
       bot->Look(p);
@@ -352,8 +355,8 @@ TEST_F(TouchRun, InstallAWheelGetInStartAndDriveFiveHundredMetresByTouchOnly) {
   for (DesktopInput* desktop : FindObjectsOfType<DesktopInput>({.includeInactive = true}))
     EXPECT_FALSE(desktop->GetGameObject()->ActiveInHierarchy());
 
-  // Set-up in code, to keep the run about touch: the starting car gets its
-  // engine, doors and three of its wheels, and fuel; the front left wheel is
+  // Set-up in code, to keep the run about touch: the starting car gets all
+  // its parts but one wheel, and fuel; the front left wheel is
   // left lying for the player.
   for (CarPlacementV2* slot : car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>()) {
     if (slot->IsPlaced() || slot->ID == "wheel_fl") continue;
@@ -369,7 +372,8 @@ TEST_F(TouchRun, InstallAWheelGetInStartAndDriveFiveHundredMetresByTouchOnly) {
   }
   car->Conditions()->Fuel = 30;
   game.Frames(60);
-  ASSERT_EQ(car->Parts()->Parts().size(), 6u);
+  ASSERT_EQ(car->Parts()->Parts().size(), car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>().size() - 1)
+      << "every slot but the front left wheel's holds its part";
   ASSERT_FALSE(car->Conditions()->HasCondition(CarCondition::WheelFrontLeft));
 
   CarPartBase* wheel = nullptr;
@@ -400,7 +404,9 @@ TEST_F(TouchRun, InstallAWheelGetInStartAndDriveFiveHundredMetresByTouchOnly) {
   ASSERT_NO_FATAL_FAILURE(Bring([slot] { return BoxCentre(slot); }, kLeft));
   for (int i = 0; i < 120 && wheel->Target() != slot; ++i) game.Frames(1);
   game.Frames(10);
-  ASSERT_EQ(wheel->Target(), slot) << "the wheel reaches its slot";
+  ASSERT_EQ(wheel->Target(), slot) << "the wheel reaches its slot: wheel at " << Text(BoxCentre(wheel)) << ", slot at "
+                                   << Text(BoxCentre(slot)) << ", player at " << Text(player->GetTransform()->Position())
+                                   << ", held " << (handler->Current() == wheel);
   ASSERT_TRUE(bot->TapInteract());
   ASSERT_TRUE(wheel->IsPlaced());
   EXPECT_EQ(wheel->PlacedTo(), slot);
@@ -439,24 +445,21 @@ TEST_F(TouchRun, InstallAWheelGetInStartAndDriveFiveHundredMetresByTouchOnly) {
   const Vec2 gas = TouchBot::Centre(mobile->_gasButton.Get());
   bot->Touch(kGasFinger, gas, TouchPhase::Began);
   int frames = 0;
-  bool steering = false;
+  Component* held = nullptr;  // the steering button under the steering finger
   for (; car->GetTransform()->Position().x - start.x < 500 && frames < 60 * 60; ++frames) {
-    if (steering) {
-      bot->Touch(kSteerFinger, Vec2(0), TouchPhase::Ended);
-      steering = false;
-    } else if (frames % 8 == 0) {
-      // Where the car will be 20 m on, against the lane (+z is left of it): a press the other way.
-      const float ahead = car->GetTransform()->Position().z - lane + 20.0f * car->GetTransform()->Forward().z;
-      Component* button = ahead > 0.4f ? mobile->_rightButton.Get() : ahead < -0.4f ? mobile->_leftButton.Get() : nullptr;
-      if (button) {
-        bot->Touch(kSteerFinger, TouchBot::Centre(button), TouchPhase::Began);
-        steering = true;
-      }
+    // Where the car will be 20 m on, against the lane (+z is left of it): the
+    // button the other way is held until the car points back, as a thumb would.
+    const float ahead = car->GetTransform()->Position().z - lane + 20.0f * car->GetTransform()->Forward().z;
+    Component* button = ahead > 0.4f ? mobile->_rightButton.Get() : ahead < -0.4f ? mobile->_leftButton.Get() : nullptr;
+    if (button != held) {
+      if (held) bot->Touch(kSteerFinger, TouchBot::Centre(held), TouchPhase::Ended);
+      if (button) bot->Touch(kSteerFinger, TouchBot::Centre(button), TouchPhase::Began);
+      held = button;
     }
     game.Frames(1);
   }
   bot->Touch(kGasFinger, gas, TouchPhase::Ended);
-  if (steering) bot->Touch(kSteerFinger, Vec2(0), TouchPhase::Ended);
+  if (held) bot->Touch(kSteerFinger, TouchBot::Centre(held), TouchPhase::Ended);
   game.Frames(1);
   EXPECT_GE(car->GetTransform()->Position().x - start.x, 500.0f) << "stalled after " << frames << " frames";
   EXPECT_NEAR(car->GetTransform()->Position().z, lane, 2.5f) << "left the road";
