@@ -89,24 +89,39 @@ float SmoothDamp(float current, float target, float& v, float smoothTime, float 
   return result;
 }
 
-Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& v, float smoothTime, float maxSpeed, float dt) {
+namespace {
+
+// The critically damped follow for vectors: the length of the step is limited
+// as a whole, so the path stays straight.
+template <typename V>
+V SmoothDampVector(const V& current, const V& target, V& v, float smoothTime, float maxSpeed, float dt) {
   smoothTime = std::max(0.0001f, smoothTime);
   const float omega = 2.0f / smoothTime;
   const float x = omega * dt;
   const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  Vec3 c = current - target;
+  V c = current - target;
   const float maxLen = maxSpeed * smoothTime;
   const float len = glm::length(c);
   if (len > maxLen && len > 0.0f) c = c / len * maxLen;
-  const Vec3 t = current - c;
-  const Vec3 q = (v + omega * c) * dt;
+  const V t = current - c;
+  const V q = (v + omega * c) * dt;
   v = (v - omega * q) * k;
-  Vec3 result = t + (c + q) * k;
+  V result = t + (c + q) * k;
   if (glm::dot(target - current, result - target) > 0.0f) {
     result = target;
-    v = Vec3(0);
+    v = V(0);
   }
   return result;
+}
+
+}  // namespace
+
+Vec2 SmoothDamp(const Vec2& current, const Vec2& target, Vec2& v, float smoothTime, float maxSpeed, float dt) {
+  return SmoothDampVector(current, target, v, smoothTime, maxSpeed, dt);
+}
+
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& v, float smoothTime, float maxSpeed, float dt) {
+  return SmoothDampVector(current, target, v, smoothTime, maxSpeed, dt);
 }
 
 }  // namespace Engine::Math

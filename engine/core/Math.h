@@ -50,6 +50,7 @@ float Repeat(float t, float length);
 
 // Critically damped glide of current toward target with a velocity state.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt);
+Vec2 SmoothDamp(const Vec2& current, const Vec2& target, Vec2& velocity, float smoothTime, float maxSpeed, float dt);
 Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float maxSpeed, float dt);
 }  // namespace Math
 

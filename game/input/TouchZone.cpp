@@ -8,26 +8,6 @@ namespace Rustwind {
 
 using namespace Engine;
 
-Vec2 TouchZone::SmoothDamp(Vec2 current, Vec2 target, Vec2& v, float smoothTime, float maxSpeed, float dt) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  const float omega = 2.0f / smoothTime;
-  const float x = omega * dt;
-  const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  Vec2 c = current - target;
-  const float maxLen = maxSpeed * smoothTime;
-  const float len = glm::length(c);
-  if (len > maxLen && len > 0.0f) c = c / len * maxLen;
-  const Vec2 t = current - c;
-  const Vec2 q = (v + omega * c) * dt;
-  v = (v - omega * q) * k;
-  Vec2 result = t + (c + q) * k;
-  if (glm::dot(target - current, result - target) > 0.0f) {
-    result = target;
-    v = Vec2(0);
-  }
-  return result;
-}
-
 void TouchZone::OnDisable() {
   _isBegin = false;
   inputVector = _targetInputVector = _vel = Vec2(0);
@@ -75,7 +55,7 @@ void TouchZone::Update() {
   for (int i = 0; i < _touchCount && !taken; ++i) taken = Process(Input::GetTouch(i));
   // The holding finger went without an end report (focus lost, input reset).
   if (_isBegin && !taken) _isBegin = false;
-  inputVector = SmoothDamp(inputVector, _targetInputVector, _vel, _inputSmoothDamp,
+  inputVector = Math::SmoothDamp(inputVector, _targetInputVector, _vel, _inputSmoothDamp,
                            std::numeric_limits<float>::infinity(), Time::DeltaTime());
 }
 

@@ -42,10 +42,6 @@ class TouchZone : public Engine::Component {
   bool IsTouch() const { return _isBegin; }
   const Engine::Touch& ActiveTouch() const { return _activeTouch; }
 
-  // Critically damped glide of a 2-vector, the whole vector's change limited.
-  static Engine::Vec2 SmoothDamp(Engine::Vec2 current, Engine::Vec2 target, Engine::Vec2& velocity, float smoothTime,
-                                 float maxSpeed, float dt);
-
  protected:
   void Update() override;
   void OnDisable() override;

@@ -25,25 +25,11 @@
 #include "game/vehicle/CarStartInteraction.h"
 #include "game/vehicle/FuelIndicator.h"
 #include "tests/e2e/PlayerBot.h"
+#include "tests/e2e/ShotWindow.h"
 #include "tests/support/AnalyticsLog.h"
 
 namespace E2E {
 namespace {
-
-// A window to draw into, only when RW_SHOTS_DIR names a folder; it outlives the runtime.
-struct ShotWindow {
-  std::string dir;
-  std::unique_ptr<Window> window;
-  ShotWindow() {
-    const char* d = std::getenv("RW_SHOTS_DIR");
-    if (!d || !*d) return;
-    dir = d;
-    window = std::make_unique<Window>();
-    WindowOptions o;
-    o.vsync = false;
-    if (!window->Open(o)) window.reset();
-  }
-};
 
 GameObject* Find(GameObject* root, const std::string& path) {
   Transform* t = root->GetTransform()->Find(path);
@@ -52,18 +38,7 @@ GameObject* Find(GameObject* root, const std::string& path) {
 
 class CarLightNightRun : public ::testing::Test {
  protected:
-  void Shot(const std::string& name) {
-    if (!shots.window) return;
-    auto& renderer = game.runtime.Service<Renderer>();
-    if (!renderer.IsAttached()) {
-      ASSERT_TRUE(renderer.Attach(shots.window.get()));
-      App::ConnectUiToRenderer(renderer);
-    }
-    game.Frames(1);
-    const std::string path = shots.dir + "/" + name + ".png";
-    EXPECT_TRUE(WritePng(path, shots.window->Width(), shots.window->Height(), shots.window->ReadPixels())) << path;
-    shots.window->SwapBuffers();
-  }
+  void Shot(const std::string& name) { shots.Shot(game, name); }
   Vec3 CarPoint(const Vec3& local) const { return car->GetTransform()->TransformPoint(local); }
   GameObject* Part(const char* name) const {
     for (CarPartBase* p : FindObjectsOfType<CarPartBase>())

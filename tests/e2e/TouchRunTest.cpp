@@ -33,6 +33,7 @@
 #include "game/vehicle/CarPartsState.h"
 #include "tests/e2e/CarBuilder.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/ShotWindow.h"
 
 namespace E2E {
 namespace {
@@ -208,22 +209,6 @@ struct TouchBot {
     return true;
   }
   bool TapInteract() { return Tap(mobile->_interactionButton.Get()); }
-};
-
-// A window to draw into, only when RW_SHOTS_DIR names a folder; it outlives
-// the runtime, so GL objects go while its context lives.
-struct ShotWindow {
-  std::string dir;
-  std::unique_ptr<Window> window;
-  ShotWindow() {
-    const char* d = std::getenv("RW_SHOTS_DIR");
-    if (!d || !*d) return;
-    dir = d;
-    window = std::make_unique<Window>();
-    WindowOptions o;
-    o.vsync = false;
-    if (!window->Open(o)) window.reset();
-  }
 };
 
 constexpr float kCarryPitch = -15;  // looking up while carrying keeps the wheel above the car
