@@ -12,6 +12,17 @@
 
 namespace E2E {
 
+// How far the player's view is off a point (degrees): in all, and about the vertical only.
+inline float ViewAimError(const FPSController* player, const Vec3& point) {
+  const Transform* eye = player->Camera()->GetTransform();
+  return glm::degrees(
+      std::acos(Math::Clamp(glm::dot(eye->Forward(), glm::normalize(point - eye->Position())), -1, 1)));
+}
+inline float ViewYawError(const FPSController* player, const Vec3& point) {
+  const Vec3 d = glm::inverse(player->GetTransform()->Rotation()) * (point - player->Camera()->GetTransform()->Position());
+  return std::fabs(glm::degrees(std::atan2(d.x, d.z)));
+}
+
 struct PlayerBot {
   GameRun& game;
   FPSController* player;
@@ -28,14 +39,8 @@ struct PlayerBot {
     const float degreesPerPixel = 0.1f * 2.0f * player->Sensitivity();
     game.Input().InjectMouseDelta(Vec2(yawError, -(pitch - player->Pitch())) * (0.3f / degreesPerPixel));
   }
-  float AimError(const Vec3& point) const {
-    return glm::degrees(
-        std::acos(Math::Clamp(glm::dot(Eye()->Forward(), glm::normalize(point - Eye()->Position())), -1, 1)));
-  }
-  float YawError(const Vec3& point) const {
-    const Vec3 d = glm::inverse(player->GetTransform()->Rotation()) * (point - Eye()->Position());
-    return std::fabs(glm::degrees(std::atan2(d.x, d.z)));
-  }
+  float AimError(const Vec3& point) const { return ViewAimError(player, point); }
+  float YawError(const Vec3& point) const { return ViewYawError(player, point); }
 
   // Turns until the view rests on the point (asked again every frame: it may
   // move), then lets the prompt fade in.

@@ -33,6 +33,7 @@
 #include "game/vehicle/CarPartsState.h"
 #include "tests/e2e/CarBuilder.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/PlayerBot.h"
 #include "tests/e2e/ShotWindow.h"
 
 namespace E2E {
@@ -122,14 +123,8 @@ struct TouchBot {
     lookAt += move;
     if (move != Vec2(0)) Touch(kLookFinger, lookAt, TouchPhase::Moved);
   }
-  float AimError(const Vec3& point) const {
-    return glm::degrees(
-        std::acos(Math::Clamp(glm::dot(Eye()->Forward(), glm::normalize(point - Eye()->Position())), -1, 1)));
-  }
-  float YawError(const Vec3& point) const {
-    const Vec3 d = glm::inverse(player->GetTransform()->Rotation()) * (point - Eye()->Position());
-    return std::fabs(glm::degrees(std::atan2(d.x, d.z)));
-  }
+  float AimError(const Vec3& point) const { return ViewAimError(player, point); }
+  float YawError(const Vec3& point) const { return ViewYawError(player, point); }
 
   // Turns until the view rests on the point, lifts the finger and lets the prompt come.
   void AimAt(const std::function<Vec3()>& point, int settle = 10) {
