@@ -76,21 +76,30 @@ struct DrivingSession {
       if (!c) return false;
     return player && car;
   }
+
+  // The HUD's share of a frame, with new values every frame so every label is
+  // formatted again as it is while driving.
+  void HudFrame() {
+    food -= 0.001f;
+    player->SetFood(food);
+    if (CarConditionsV2* conditions = car->Conditions()) conditions->Fuel = food * 0.5f;
+    CharacterStateUI::Instance()->UpdateUI();
+    for (Component* c : hud) (c->*FrameCall::kUpdate)();
+  }
+  // The touch controls' share: the look area's update and the touch source's record.
+  void TouchFrame() {
+    (mobile->_lookZone.Get()->*FrameCall::kUpdate)();
+    benchmark::DoNotOptimize(mobile->GetInput());
+  }
+
+ private:
+  float food = 80;
 };
 
 void BM_HudFrameDriving(benchmark::State& state) {
   DrivingSession s;
   if (!s.Ready()) return state.SkipWithError("the game scene has no HUD, player or seated car");
-  CarConditionsV2* conditions = s.car->Conditions();
-  float food = 80;
-  for (auto _ : state) {
-    // New values every frame, so every label is formatted again as it is while driving.
-    food -= 0.001f;
-    s.player->SetFood(food);
-    if (conditions) conditions->Fuel = food * 0.5f;
-    CharacterStateUI::Instance()->UpdateUI();
-    for (Component* c : s.hud) (c->*FrameCall::kUpdate)();
-  }
+  for (auto _ : state) s.HudFrame();
   state.counters["speed_kmh"] = s.car->GetSpeedKmH();
 }
 BENCHMARK(BM_HudFrameDriving)->Unit(benchmark::kMicrosecond);
@@ -101,13 +110,8 @@ void BM_HudDrawList(benchmark::State& state) {
   DrivingSession s;
   if (!s.Ready()) return state.SkipWithError("the game scene has no HUD, player or seated car");
   auto& ui = s.runtime.Service<UI::UiSystem>();
-  float food = 80;
   for (auto _ : state) {
-    food -= 0.001f;
-    s.player->SetFood(food);
-    if (CarConditionsV2* conditions = s.car->Conditions()) conditions->Fuel = food * 0.5f;
-    CharacterStateUI::Instance()->UpdateUI();
-    for (Component* c : s.hud) (c->*FrameCall::kUpdate)();
+    s.HudFrame();
     benchmark::DoNotOptimize(ui.BuildDrawList(1280, 720).vertices.size());
   }
 }
@@ -121,19 +125,12 @@ void BM_HudAndTouchFrameDriving(benchmark::State& state) {
   PlatformIntegration::SetPlatformOverride("");
   if (!s.Ready() || !s.mobile || !s.mobile->_lookZone)
     return state.SkipWithError("the game scene has no touch controls, HUD or seated car");
-  TouchZone* zone = s.mobile->_lookZone.Get();
-  float food = 80;
   for (auto _ : state) {
-    food -= 0.001f;
-    s.player->SetFood(food);
-    if (CarConditionsV2* conditions = s.car->Conditions()) conditions->Fuel = food * 0.5f;
-    (zone->*FrameCall::kUpdate)();
-    benchmark::DoNotOptimize(s.mobile->GetInput());
-    CharacterStateUI::Instance()->UpdateUI();
-    for (Component* c : s.hud) (c->*FrameCall::kUpdate)();
+    s.TouchFrame();
+    s.HudFrame();
   }
   state.counters["gas_held"] = s.mobile->_carGas ? 1 : 0;
-  state.counters["look_held"] = zone->IsTouch() ? 1 : 0;
+  state.counters["look_held"] = s.mobile->_lookZone->IsTouch() ? 1 : 0;
 }
 BENCHMARK(BM_HudAndTouchFrameDriving)->Unit(benchmark::kMicrosecond);
 
@@ -143,17 +140,10 @@ void BM_HudAndTouchDrawList(benchmark::State& state) {
   PlatformIntegration::SetPlatformOverride("");
   if (!s.Ready() || !s.mobile || !s.mobile->_lookZone)
     return state.SkipWithError("the game scene has no touch controls, HUD or seated car");
-  TouchZone* zone = s.mobile->_lookZone.Get();
   auto& ui = s.runtime.Service<UI::UiSystem>();
-  float food = 80;
   for (auto _ : state) {
-    food -= 0.001f;
-    s.player->SetFood(food);
-    if (CarConditionsV2* conditions = s.car->Conditions()) conditions->Fuel = food * 0.5f;
-    (zone->*FrameCall::kUpdate)();
-    benchmark::DoNotOptimize(s.mobile->GetInput());
-    CharacterStateUI::Instance()->UpdateUI();
-    for (Component* c : s.hud) (c->*FrameCall::kUpdate)();
+    s.TouchFrame();
+    s.HudFrame();
     benchmark::DoNotOptimize(ui.BuildDrawList(1280, 720).vertices.size());
   }
 }
