@@ -1,7 +1,6 @@
 // Renders the showcase for real under a virtual display and checks what must
 // be visible in the picture.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,16 +11,9 @@
 
 #include "engine/core/Storage.h"
 #include "engine/render/showcase/Showcase.h"
+#include "tests/support/AppScreenshot.h"
 
 namespace {
-
-struct Image {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  const uint8_t* At(int x, int y) const {
-    return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
-  }
-};
 
 bool Near(const uint8_t* p, int r, int g, int b, int tolerance) {
   return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
@@ -30,31 +22,13 @@ bool Near(const uint8_t* p, int r, int g, int b, int tolerance) {
 class ShowcaseScreenshot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return;
-    const auto dir = std::filesystem::temp_directory_path() / ("rw-shot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string png = (dir / "showcase.png").string();
-    // The display stack's allocations cannot be traced back (drivers without frame
-    // pointers), so the child skips the leak check; the unit tests keep ours checked.
-    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0") + " xvfb-run -a -s '-screen 0 1280x720x24' '" +
-                            RW_APP_BINARY + "' --scene showcase --screenshot '" + png + "' --frames 30 --data-dir '" +
-                            dir.string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
-    exitCode_ = std::system(cmd.c_str());
-    int n = 0;
-    if (uint8_t* data = stbi_load(png.c_str(), &image_.w, &image_.h, &n, 4)) {
-      image_.px.assign(data, data + static_cast<size_t>(image_.w) * static_cast<size_t>(image_.h) * 4);
-      stbi_image_free(data);
-    }
-    std::error_code ec;
-    if (exitCode_ != 0) std::system(("cat '" + (dir / "log.txt").string() + "'").c_str());
-    std::filesystem::remove_all(dir, ec);
-    ran_ = true;
+    image_ = TestSupport::AppScreenshot::Take(RW_APP_BINARY, "showcase", "--scene showcase --frames 30");
   }
   void SetUp() override {
-    if (!ran_) GTEST_SKIP() << "xvfb-run is not installed";
-    ASSERT_EQ(exitCode_, 0);
-    ASSERT_EQ(image_.w, 1280);
-    ASSERT_EQ(image_.h, 720);
+    if (!image_.ran) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(image_.exitCode, 0);
+    ASSERT_EQ(image_.width, 1280);
+    ASSERT_EQ(image_.height, 720);
   }
   // Pixels in a region matching a predicate.
   template <class Pred>
@@ -64,9 +38,7 @@ class ShowcaseScreenshot : public ::testing::Test {
       for (int x = x0; x < x1; ++x) n += pred(image_.At(x, y)) ? 1 : 0;
     return n;
   }
-  static inline Image image_;
-  static inline int exitCode_ = -1;
-  static inline bool ran_ = false;
+  static inline TestSupport::AppScreenshot image_;
 };
 
 TEST_F(ShowcaseScreenshot, ShowsSkyLitCarOutlineTextAndGround) {
