@@ -11,6 +11,7 @@
 #include "game/platform/DunePluginAndroid.h"
 #include "game/session/SaveManager.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/PlayerBot.h"
 #include "tests/session/SessionDump.h"
 
 namespace SessionTests {
@@ -24,22 +25,6 @@ void ClearDataFolder() {
   for (const auto& entry : std::filesystem::directory_iterator(Paths::DataFolder(), ec))
     std::filesystem::remove_all(entry.path(), ec);
   DunePluginAndroid::ForgetSaveData();
-}
-
-// Turns the view toward a point by mouse movement, a fraction of the angle a frame.
-void AimAt(GameRun& game, const Vec3& point) {
-  FPSController* player = FPSController::Instance();
-  for (int i = 0; i < 300; ++i) {
-    Transform* cam = player->Camera()->GetTransform();
-    const Vec3 d = glm::inverse(player->GetTransform()->Rotation()) * (point - cam->Position());
-    const float yawError = glm::degrees(std::atan2(d.x, d.z));
-    const float pitch = glm::degrees(std::atan2(-d.y, glm::length(Vec2(d.x, d.z))));
-    if (std::abs(yawError) < 0.3f && std::abs(pitch - player->Pitch()) < 0.3f) break;
-    const float degreesPerPixel = 0.1f * 2.0f * player->Sensitivity();
-    game.Input().InjectMouseDelta(Vec2(yawError, -(pitch - player->Pitch())) * (0.3f / degreesPerPixel));
-    game.Frames(1);
-  }
-  game.Frames(10);
 }
 
 std::string Describe(const SceneDump::Loose& item) {
@@ -65,7 +50,7 @@ TEST(RoundTrip, APlayedSessionComesBackCarByCarItemByItemAfterARestart) {
     for (Gun* gun : FindObjectsOfType<Gun>())
       if (gun->GetItem() && gun->GetItem()->ID == "pistol") pistol = gun->GetItem();
     ASSERT_NE(pistol, nullptr);
-    AimAt(game, pistol->GetTransform()->Position());
+    PlayerBot{game, FPSController::Instance()}.AimAt(pistol->GetTransform()->Position());
     game.Key(KeyCode::F, true);
     game.Frames(1);
     game.Key(KeyCode::F, false);

@@ -17,6 +17,7 @@
 #include "game/world/CollectionSpawner.h"
 #include "game/world/PropsManager.h"
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/PlayerBot.h"
 
 namespace VehicleTests {
 namespace {
@@ -49,22 +50,6 @@ Item* DropIntoBed(GameRun& game, const std::string& id, const Vec3& local) {
   for (int i = 0; i < 120 && !cargo->Contains(item); ++i) game.Frames(1);
   EXPECT_TRUE(cargo->Contains(item)) << id << " never landed in the bed";
   return item;
-}
-
-// Turns the view toward a point by mouse movement, a fraction of the angle a frame.
-void AimAt(GameRun& game, const Vec3& point) {
-  FPSController* player = FPSController::Instance();
-  for (int i = 0; i < 300; ++i) {
-    Transform* cam = player->Camera()->GetTransform();
-    const Vec3 d = glm::inverse(player->GetTransform()->Rotation()) * (point - cam->Position());
-    const float yawError = glm::degrees(std::atan2(d.x, d.z));
-    const float pitch = glm::degrees(std::atan2(-d.y, glm::length(Vec2(d.x, d.z))));
-    if (std::abs(yawError) < 0.3f && std::abs(pitch - player->Pitch()) < 0.3f) break;
-    const float degreesPerPixel = 0.1f * 2.0f * player->Sensitivity();
-    game.Input().InjectMouseDelta(Vec2(yawError, -(pitch - player->Pitch())) * (0.3f / degreesPerPixel));
-    game.Frames(1);
-  }
-  game.Frames(10);
 }
 
 void PressF(GameRun& game) {
@@ -160,7 +145,7 @@ TEST(CargoSession, TheKeyTakesAnItemOutOfTheBedAndItFallsFreeWhereItIsLetGo) {
   FPSController* player = FPSController::Instance();
   player->GetTransform()->SetPosition(FromCar(Vec3(0, 0.6f, -3.6f)));
   game.Frames(30);
-  AimAt(game, medkit->GetTransform()->Position());
+  PlayerBot{game, FPSController::Instance()}.AimAt(medkit->GetTransform()->Position());
   PressF(game);
   ItemHandler* hand = FindObjectsOfType<ItemHandler>().at(0);
   ASSERT_EQ(hand->Current(), medkit) << "taken in hand";
