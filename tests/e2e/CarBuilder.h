@@ -23,6 +23,37 @@ namespace E2E {
 
 inline std::string Text(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
 
+// The centre of an object's box collider in the world (its position without one).
+inline Vec3 BoxCentreOf(Component* on) {
+  auto* box = on->GetGameObject()->GetComponent<BoxCollider>();
+  return box ? on->GetTransform()->TransformPoint(box->Center()) : on->GetTransform()->Position();
+}
+
+// Where to stand so the eye is `hold` metres from a point, on the side the
+// outward direction (in the car's space) points to.
+inline Vec3 StandingPointBy(const CarControllerV2* car, const Transform* eye, const Vec3& point,
+                            const Vec3& outwardLocal, float hold) {
+  const float rise = eye->Position().y - point.y;
+  const float reach = std::sqrt(std::max(hold * hold - rise * rise, 1.0f));
+  Vec3 out = car->GetTransform()->TransformDirection(outwardLocal);
+  out.y = 0;
+  return point + glm::normalize(out) * reach;
+}
+
+// Round the car by the corners of a box around it (car space), to the goal's
+// side, for any bot that walks with WalkTo(goal, pitch).
+template <class Bot>
+void WalkRoundCar(Bot& bot, const CarControllerV2* car, const FPSController* player, const Vec3& goalLocal,
+                  float pitch) {
+  const Transform* t = car->GetTransform();
+  const Vec3 at = t->InverseTransformPoint(player->GetTransform()->Position());
+  const float side = goalLocal.x < 0 ? -1.0f : 1.0f;
+  if ((at.x < 0) == (side < 0)) return;  // already on that side
+  const float end = goalLocal.z + at.z > 0 ? 5.5f : -5.5f;
+  for (Vec3 corner : {Vec3(at.x > 0 ? 4.0f : -4.0f, 0, end), Vec3(side * 4.0f, 0, end)})
+    ASSERT_TRUE(bot.WalkTo([t, corner] { return t->TransformPoint(corner); }, pitch)) << "corner " << corner.x;
+}
+
 struct CarBuilder {
   static constexpr float kHoldDistance = 3;  // the carry handlers hold 3 m ahead of the eye
   static constexpr float kCarryPitch = -15;  // looking up while carrying keeps the part above the car
@@ -53,10 +84,7 @@ struct CarBuilder {
     ADD_FAILURE() << "no slot " << id;
     return nullptr;
   }
-  static Vec3 BoxCentre(Component* on) {
-    auto* box = on->GetGameObject()->GetComponent<BoxCollider>();
-    return box ? on->GetTransform()->TransformPoint(box->Center()) : on->GetTransform()->Position();
-  }
+  static Vec3 BoxCentre(Component* on) { return BoxCentreOf(on); }
   // The loose part of this name lying nearest the car.
   CarPartBase* LoosePart(const std::string& name) const {
     CarPartBase* best = nullptr;
@@ -73,24 +101,11 @@ struct CarBuilder {
     return r && !r->Materials().empty() ? r->Materials()[0].color : Color{};
   }
 
-  // Where the eye is 3 m from the point, on the side the outward direction
-  // (in the car's space) points to.
+  // Where the eye is 3 m from the point, on the outward side (car space).
   Vec3 StandingPoint(const Vec3& point, const Vec3& outwardLocal) const {
-    const float rise = bot.Eye()->Position().y - point.y;
-    const float reach = std::sqrt(std::max(kHoldDistance * kHoldDistance - rise * rise, 1.0f));
-    Vec3 out = car->GetTransform()->TransformDirection(outwardLocal);
-    out.y = 0;
-    return point + glm::normalize(out) * reach;
+    return StandingPointBy(car, bot.Eye(), point, outwardLocal, kHoldDistance);
   }
-  // Round the car by the corners of a box around it (car space), to the goal's side.
-  void WalkRound(const Vec3& goalLocal, float pitch) {
-    const Vec3 at = CarLocal(player->GetTransform()->Position());
-    const float side = goalLocal.x < 0 ? -1.0f : 1.0f;
-    if ((at.x < 0) == (side < 0)) return;  // already on that side
-    const float end = goalLocal.z + at.z > 0 ? 5.5f : -5.5f;
-    for (Vec3 corner : {Vec3(at.x > 0 ? 4.0f : -4.0f, 0, end), Vec3(side * 4.0f, 0, end)})
-      ASSERT_TRUE(bot.WalkTo([this, corner] { return CarPoint(corner); }, pitch)) << "corner " << corner.x;
-  }
+  void WalkRound(const Vec3& goalLocal, float pitch) { WalkRoundCar(bot, car, player, goalLocal, pitch); }
 
   // Walks up to a loose part, aims at it and reads its prompt, takes it with F.
   void TakeUp(CarPartBase* part, const std::string& label) {

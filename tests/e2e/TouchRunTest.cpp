@@ -238,10 +238,7 @@ class TouchRun : public ::testing::Test {
   }
 
   Vec3 CarPoint(const Vec3& local) const { return car->GetTransform()->TransformPoint(local); }
-  static Vec3 BoxCentre(Component* on) {
-    auto* box = on->GetGameObject()->GetComponent<BoxCollider>();
-    return box ? on->GetTransform()->TransformPoint(box->Center()) : on->GetTransform()->Position();
-  }
+  static Vec3 BoxCentre(Component* on) { return BoxCentreOf(on); }
   CarPlacementV2* Slot(const std::string& id) const {
     for (CarPlacementV2* s : car->GetGameObject()->GetComponentsInChildren<CarPlacementV2>(true))
       if (s->ID == id) return s;
@@ -249,11 +246,7 @@ class TouchRun : public ::testing::Test {
   }
   // The eye 3 m from the point (the carry distance), on the outward side (car space).
   Vec3 StandingPoint(const Vec3& point, const Vec3& outwardLocal) const {
-    const float rise = bot->Eye()->Position().y - point.y;
-    const float reach = std::sqrt(std::max(9.0f - rise * rise, 1.0f));
-    Vec3 out = car->GetTransform()->TransformDirection(outwardLocal);
-    out.y = 0;
-    return point + glm::normalize(out) * reach;
+    return StandingPointBy(car, bot->Eye(), point, outwardLocal, 3.0f);
   }
 
   ShotWindow shots;
@@ -268,15 +261,8 @@ class TouchRun : public ::testing::Test {
 
   Vec3 CarLocal(const Vec3& world) const { return car->GetTransform()->InverseTransformPoint(world); }
 
-  // Round the car by the corners of a box around it (car space), to the goal's side.
-  void WalkRound(const Vec3& goalLocal, float pitch) {
-    const Vec3 at = CarLocal(player->GetTransform()->Position());
-    const float side = goalLocal.x < 0 ? -1.0f : 1.0f;
-    if ((at.x < 0) == (side < 0)) return;
-    const float end = goalLocal.z + at.z > 0 ? 5.5f : -5.5f;
-    for (Vec3 corner : {Vec3(at.x > 0 ? 4.0f : -4.0f, 0, end), Vec3(side * 4.0f, 0, end)})
-      ASSERT_TRUE(bot->WalkTo([this, corner] { return CarPoint(corner); }, pitch)) << "corner " << corner.x;
-  }
+  void WalkRound(const Vec3& goalLocal, float pitch) { WalkRoundCar(*bot, car, player, goalLocal, pitch); }
+
 
   // Carries what he holds to a point with its outward side (car space): lowers
   // it a metre outside the point, then steps in with the stick, eyes on the point.
