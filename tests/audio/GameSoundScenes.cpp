@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/items/Gun.h"
 #include "game/player/FPSController.h"
 #include "game/vehicle/CarInteractable.h"
@@ -64,6 +67,8 @@ void GameSoundScenes::HoldPistolAtListener() {
   const std::vector<Gun*> guns = FindObjectsOfType<Gun>();
   AudioListener* listener = Mixer().ActiveListener();
   if (guns.empty() || !listener) return;
+  // Held: out of the physics, which would push it out of a car's cabin.
+  if (auto* body = guns.front()->GetComponentInParent<Rigidbody>()) body->SetIsKinematic(true);
   const Transform* head = listener->GetTransform();
   guns.front()->GetTransform()->SetPosition(head->Position() + head->Forward() * 0.4f + head->Right() * 0.2f);
 }
@@ -107,18 +112,23 @@ Render GameSoundScenes::StarterThenIdle() {
 
 Render GameSoundScenes::Idle() {
   if (!EnsureCar()) return {};
+  if (!car_->Conditions()->IsStarted()) {
+    car_->GetGameObject()->GetComponentInChildren<CarStartInteraction>()->OnClick();
+    game_.Frames(150);
+  }
   game_.Frames(30);
   Mixer().ClearCapture();
   game_.Frames(120);
   return Take("idle", "idling, standing");
 }
 
-Render GameSoundScenes::Throttle(float throttle, float seconds, const char* name, const char* what) {
+Render GameSoundScenes::Throttle(float throttle, float seconds, const char* name, const char* what, float* endPitch) {
   if (!EnsureCar()) return {};
   Mixer().ClearCapture();
   game_.Key(KeyCode::Space, true);
   game_.Input().InjectGamepadStick(0, {0, throttle});
   game_.Frames(static_cast<int>(std::lround(seconds * 60)));
+  if (endPitch && carAudio_->EngineSource()) *endPitch = carAudio_->EngineSource()->Pitch();
   game_.Input().InjectGamepadStick(0, {0, 0});
   game_.Key(KeyCode::Space, false);
   Render r = Take(name, what);
@@ -140,6 +150,7 @@ void GameSoundScenes::HoldSpeed(float kmh, int frames, bool shotAtSecond) {
     if (shotAtSecond && i == 60) FireBesideListener();
     if (shotAtSecond && i > 60) HoldPistolAtListener();
     game_.Frames(1);
+    if (std::getenv("RW_LIMITER_TRACE")) std::printf("%d limiter %.3f\n", i, Mixer().LimiterGain());
   }
   game_.Input().InjectGamepadStick(0, {0, 0});
 }

@@ -39,8 +39,9 @@ class GameSoundScenes {
   // The starting car built, its driver in: the key turned and three seconds after.
   Render StarterThenIdle();
   Render Idle();
-  // The engine held at a throttle for the given time, the car on its handbrake.
-  Render Throttle(float throttle, float seconds, const char* name, const char* what);
+  // The engine held at a throttle for the given time, the car on its handbrake;
+  // endPitch takes the engine's pitch at the end.
+  Render Throttle(float throttle, float seconds, const char* name, const char* what, float* endPitch = nullptr);
   // The car held at 80 km/h: the rolling sound alone, then everything with a shot.
   Render Rolling80();
   Render Mix80WithShot();
