@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -150,7 +148,6 @@ void GameSoundScenes::HoldSpeed(float kmh, int frames, bool shotAtSecond) {
     if (shotAtSecond && i == 60) FireBesideListener();
     if (shotAtSecond && i > 60) HoldPistolAtListener();
     game_.Frames(1);
-    if (std::getenv("RW_LIMITER_TRACE")) std::printf("%d limiter %.3f\n", i, Mixer().LimiterGain());
   }
   game_.Input().InjectGamepadStick(0, {0, 0});
 }
