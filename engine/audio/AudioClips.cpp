@@ -101,16 +101,20 @@ std::vector<float> EngineHarmonics(uint32_t seed, float lowLevel, float formantH
     const float w = noise.Next();
     return hi.Step(w) - lo.Step(w);
   });
+  // The tone repeats every two firings (the sway below): made once, then tiled.
+  const size_t period = Samples(2.0f / f0);
+  std::vector<float> tone(period);
+  for (size_t i = 0; i < period; ++i) {
+    const float t = TimeOf(i);
+    for (int k = 0; k < kHarmonics; ++k)
+      if (amps[k] > 0) tone[i] += amps[k] * std::sin(kTwoPi * f0 * static_cast<float>(k + 1) * t + phases[k]);
+    // Uneven cylinders: a slow sway at half the firing rate.
+    tone[i] *= 1.0f + 0.2f * std::sin(kTwoPi * f0 * 0.5f * t);
+  }
   std::vector<float> s(n);
   for (size_t i = 0; i < n; ++i) {
-    const float t = TimeOf(i);
-    float tone = 0;
-    for (int k = 0; k < kHarmonics; ++k)
-      if (amps[k] > 0) tone += amps[k] * std::sin(kTwoPi * f0 * static_cast<float>(k + 1) * t + phases[k]);
-    // Uneven cylinders: a slow sway at half the firing rate.
-    tone *= 1.0f + 0.2f * std::sin(kTwoPi * f0 * 0.5f * t);
-    const float firing = std::pow(0.5f + 0.5f * std::cos(kTwoPi * f0 * t), 4.0f);
-    s[i] = tone + grit[i] * firing * noiseLevel;
+    const float firing = std::pow(0.5f + 0.5f * std::cos(kTwoPi * f0 * TimeOf(i)), 4.0f);
+    s[i] = tone[i % period] + grit[i] * firing * noiseLevel;
   }
   Normalize(s, 0.7f);
   return s;
