@@ -75,29 +75,58 @@ void FadeEnds(std::vector<float>& s, float in, float out) {
   for (size_t i = 0; i < b; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(b);
 }
 
-// Harmonics of the firing frequency over combustion noise that pulses with
-// each firing. The loop holds whole periods of every component.
-std::vector<float> EngineLoop() {
+// One firing period's worth of harmonics over the loop: the low ones give the
+// engine its beat, a band of upper ones (the exhaust's and the intake's
+// resonances, formantHz wide formantWidthHz) carries it on small speakers,
+// which reproduce little below 500 Hz. Combustion noise in the same band
+// pulses with each firing. The loop holds whole periods of every component.
+std::vector<float> EngineHarmonics(uint32_t seed, float lowLevel, float formantHz, float formantWidthHz,
+                                   float formantLevel, float noiseLevel) {
   const float f0 = AudioClips::kEngineFiringHz;
   const size_t n = Samples(1.0f);
-  const float amps[] = {1.0f, 0.55f, 0.4f, 0.28f, 0.18f, 0.12f, 0.08f, 0.05f};
-  const float phases[] = {0.0f, 1.3f, 2.1f, 0.7f, 2.9f, 1.7f, 0.4f, 2.4f};
-  Noise noise(7);
-  LowPass lp(900);
-  std::vector<float> rumble = SeamlessLoop(n, Samples(0.05f), [&](size_t) { return lp.Step(noise.Next()); });
+  const float lowAmps[] = {1.0f, 0.55f, 0.4f, 0.28f, 0.18f, 0.12f, 0.08f, 0.05f};
+  constexpr int kHarmonics = 90;  // up to 4.5 kHz at pitch 1
+  float amps[kHarmonics], phases[kHarmonics];
+  Noise random(seed);
+  for (int k = 0; k < kHarmonics; ++k) {
+    const float hz = f0 * static_cast<float>(k + 1);
+    const float d = (hz - formantHz) / formantWidthHz;
+    const float formant = formantLevel * std::exp(-0.5f * d * d);
+    amps[k] = (k < 8 ? lowLevel * lowAmps[k] : 0.0f) + formant * random.Uniform(0.6f, 1.0f);
+    phases[k] = random.Uniform(0.0f, kTwoPi);
+  }
+  Noise noise(seed + 1);
+  LowPass lo(formantHz * 0.5f), hi(formantHz * 1.6f);
+  std::vector<float> grit = SeamlessLoop(n, Samples(0.05f), [&](size_t) {
+    const float w = noise.Next();
+    return hi.Step(w) - lo.Step(w);
+  });
+  // The tone repeats every two firings (the sway below): made once, then tiled.
+  const size_t period = Samples(2.0f / f0);
+  std::vector<float> tone(period);
+  for (size_t i = 0; i < period; ++i) {
+    const float t = TimeOf(i);
+    for (int k = 0; k < kHarmonics; ++k)
+      if (amps[k] > 0) tone[i] += amps[k] * std::sin(kTwoPi * f0 * static_cast<float>(k + 1) * t + phases[k]);
+    // Uneven cylinders: a slow sway at half the firing rate.
+    tone[i] *= 1.0f + 0.2f * std::sin(kTwoPi * f0 * 0.5f * t);
+  }
   std::vector<float> s(n);
   for (size_t i = 0; i < n; ++i) {
-    const float t = TimeOf(i);
-    float tone = 0;
-    for (int k = 0; k < 8; ++k) tone += amps[k] * std::sin(kTwoPi * f0 * static_cast<float>(k + 1) * t + phases[k]);
-    // Uneven cylinders: a slow sway at half the firing rate.
-    tone *= 1.0f + 0.2f * std::sin(kTwoPi * f0 * 0.5f * t);
-    const float firing = std::pow(0.5f + 0.5f * std::cos(kTwoPi * f0 * t), 4.0f);
-    s[i] = tone + rumble[i] * firing * 2.5f;
+    const float firing = std::pow(0.5f + 0.5f * std::cos(kTwoPi * f0 * TimeOf(i)), 4.0f);
+    s[i] = tone[i % period] + grit[i] * firing * noiseLevel;
   }
   Normalize(s, 0.7f);
   return s;
 }
+
+// The engine at idle; raise the pitch for revs.
+std::vector<float> EngineLoop() { return EngineHarmonics(7, 1.0f, 1500.0f, 700.0f, 0.3f, 2.0f); }
+
+// What load adds to the engine: the same firing, harder and brighter, with
+// little of the low beat engine_loop already has. Played over it at the same
+// pitch, louder the more power is asked for.
+std::vector<float> EngineLoad() { return EngineHarmonics(17, 0.5f, 2800.0f, 1000.0f, 0.3f, 4.0f); }
 
 // Motor whine under the slow heave of the compression strokes.
 std::vector<float> Starter() {
@@ -144,32 +173,36 @@ std::vector<float> Footstep(int variant) {
   return s;
 }
 
-// A hard-soled step on asphalt: a sharp heel click with a short knock of the
-// sole, a gritty scuff as the foot rolls and a lighter toe tap; variants differ
-// in seed, tone and timing.
+// A hard-soled step on asphalt: the heel strikes with a short knock of the
+// sole and a dull thud of the heel block, a gritty scuff as the foot rolls and
+// a lighter toe tap. The strike's body lies in the low mids; only a little
+// click rides on top. Variants differ in seed, tone and timing.
 std::vector<float> RoadFootstep(int variant) {
   const size_t n = Samples(0.22f);
   const float v = static_cast<float>(variant);
   Noise noise(211 + static_cast<uint32_t>(variant) * 104729), grit(307 + static_cast<uint32_t>(variant) * 31);
-  LowPass body(700.0f), scuffLo(2400.0f), scuffHi(7000.0f - 400.0f * v);
-  const float knockHz = 150.0f + 22.0f * v;
+  LowPass clickLo(1800.0f), strike(1300.0f + 150.0f * v), strike2(1300.0f + 150.0f * v), scuffLo(500.0f),
+      scuffHi(2200.0f - 150.0f * v), grain(2000.0f);
+  const float knockHz = 150.0f + 22.0f * v, heelHz = 420.0f + 35.0f * v;
   const float toe = 0.07f + 0.012f * v;
   std::vector<float> s(n);
   for (size_t i = 0; i < n; ++i) {
     const float t = TimeOf(i);
     const float w = noise.Next();
-    const float bright = w - body.Step(w);  // the noise above the sole's body
-    const float heel = 1.4f * bright * std::exp(-t / 0.006f);
-    const float knock = 0.3f * std::sin(kTwoPi * knockHz * t) * std::exp(-t / 0.015f) +
-                        0.15f * std::sin(kTwoPi * knockHz * 2.7f * t) * std::exp(-t / 0.008f);
+    const float click = w - clickLo.Step(w);  // the noise above the sole's body
+    const float thud = strike2.Step(strike.Step(w));
+    auto hit = [&](float at, float level) {
+      if (t < at) return 0.0f;
+      const float u = t - at;
+      return level * (0.25f * click * std::exp(-u / 0.0015f) + 3.0f * thud * std::exp(-u / 0.006f) +
+                      0.55f * std::sin(kTwoPi * knockHz * u) * std::exp(-u / 0.018f) +
+                      0.35f * std::sin(kTwoPi * heelHz * u) * std::exp(-u / 0.009f));
+    };
     const float band = scuffHi.Step(w) - scuffLo.Step(w);
-    const float scuffEnv = t > 0.01f ? std::exp(-(t - 0.01f) / 0.04f) : 0.0f;
-    const float toeTap = t > toe ? 0.7f * bright * std::exp(-(t - toe) / 0.005f) +
-                                       0.12f * std::sin(kTwoPi * knockHz * 1.3f * (t - toe)) * std::exp(-(t - toe) / 0.01f)
-                                 : 0.0f;
+    const float scuffEnv = t > 0.01f ? std::exp(-(t - 0.01f) / 0.035f) : 0.0f;
     // Sparse grains of grit crushed under the sole.
-    const float grain = grit.Next() > 0.985f ? grit.Next() * std::exp(-t / 0.06f) : 0.0f;
-    s[i] = heel + knock + 2.2f * band * scuffEnv + toeTap + 0.6f * grain;
+    const float g = grit.Next() > 0.985f ? grit.Next() * std::exp(-t / 0.06f) : 0.0f;
+    s[i] = hit(0, 1.0f) + hit(toe, 0.5f) + 1.6f * band * scuffEnv + 0.8f * grain.Step(g);
   }
   Normalize(s, 0.8f);
   FadeEnds(s, 0.0005f, 0.03f);
@@ -188,6 +221,10 @@ std::vector<float> Gunshot() {
     s[i] = w * std::exp(-t / 0.01f) + 1.6f * body.Step(w) * std::exp(-t / 0.06f) +
            0.7f * std::sin(kTwoPi * 55.0f * t) * std::exp(-t / 0.12f) + 1.2f * tail.Step(w) * std::exp(-t / 0.25f);
   }
+  // Driven into saturation, as a shot overloads a microphone: the blast stays
+  // loud for its first tens of milliseconds rather than for a single crack.
+  Normalize(s, 1.0f);
+  for (float& v : s) v = std::tanh(2.5f * v);
   Normalize(s, 0.95f);
   FadeEnds(s, 0.0005f, 0.1f);
   return s;
@@ -273,6 +310,7 @@ std::vector<float> UiClick() {
 const std::map<std::string, std::function<std::vector<float>()>, std::less<>>& Recipes() {
   static const std::map<std::string, std::function<std::vector<float>()>, std::less<>> recipes = {
       {"engine_loop", EngineLoop},
+      {"engine_load", EngineLoad},
       {"starter", Starter},
       {"footstep_1", [] { return Footstep(0); }},
       {"footstep_2", [] { return Footstep(1); }},

@@ -4,6 +4,7 @@
 // the same samples.
 //
 //   engine_loop   combustion engine at idle (loops; raise the pitch for revs)
+//   engine_load   the engine's sound under load, to layer over engine_loop (loops)
 //   starter       starter motor cranking (about 1.2 s)
 //   footstep_1-4  footsteps on dirt, four variants
 //   footstep_road_1-4  footsteps on asphalt or concrete, four variants

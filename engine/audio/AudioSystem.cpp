@@ -49,12 +49,16 @@ struct AudioSystem::Impl {
   struct Buffer {
     ALuint id = 0;
     std::weak_ptr<const AudioClip> clip;
+    std::vector<float> peaks;  // the clip's peak magnitude in each block of kPeakBlock samples
   };
+  static constexpr size_t kPeakBlock = 256;
 
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   std::string deviceName = "none";
   float masterVolume = 1;
+  float limiterGain = 1;
+  bool paused = false;
   std::vector<Voice> voices;
   std::vector<uint32_t> freeSlots;
   std::map<const AudioClip*, Buffer> buffers;
@@ -108,8 +112,61 @@ struct AudioSystem::Impl {
       alDeleteBuffers(1, &id);
       return 0;
     }
-    buffers[clip.get()] = {id, clip};
+    Buffer& b = buffers[clip.get()];
+    b.id = id;
+    b.clip = clip;
+    const std::vector<int16_t>& pcm = clip->Samples();
+    b.peaks.assign((pcm.size() + kPeakBlock - 1) / kPeakBlock, 0.0f);
+    for (size_t i = 0; i < pcm.size(); ++i)
+      b.peaks[i / kPeakBlock] = std::max(b.peaks[i / kPeakBlock], std::abs(static_cast<float>(pcm[i])) / 32767.0f);
     return id;
+  }
+
+  // How loud a voice can get in the look-ahead: the clip's peaks there at the
+  // voice's gain and the distance model's attenuation.
+  float PeakAhead(const Voice& v) const {
+    auto it = buffers.find(v.clip.get());
+    if (it == buffers.end() || it->second.peaks.empty()) return 0;
+    const std::vector<float>& peaks = it->second.peaks;
+    const VoiceParams& p = v.params;
+    ALint offset = 0;
+    alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
+    const float pitch = std::clamp(p.pitch, 0.01f, 10.0f);
+    const size_t first = static_cast<size_t>(std::max(0, offset)) / kPeakBlock;
+    const size_t count = 2 + static_cast<size_t>(kLimiterLookAhead * pitch * v.clip->SampleRate()) / kPeakBlock;
+    float peak = 0;
+    for (size_t i = 0; i < count; ++i) {
+      size_t at = first + i;
+      if (at >= peaks.size()) {
+        if (!v.loop) break;
+        at %= peaks.size();
+      }
+      peak = std::max(peak, peaks[at]);
+    }
+    float gain = std::clamp(p.gain, 0.0f, 1.0f);  // AL_MAX_GAIN
+    if (p.spatial) {
+      const float ref = std::max(0.01f, p.minDistance), far = std::max(p.minDistance, p.maxDistance);
+      const float d = std::clamp(glm::length(p.position - listenerPosition), ref, std::max(ref, far));
+      gain *= ref / (ref + (d - ref));
+    }
+    return peak * gain;
+  }
+
+  // The limiter's gain for the voices as they now are; applied to all when it changes.
+  void UpdateLimiter(double dt) {
+    float sum = 0;
+    for (const Voice& v : voices)
+      if (v.used && v.audible && v.playing && !v.paused) sum += PeakAhead(v);
+    const float target = sum * masterVolume > kLimiterCeiling ? kLimiterCeiling / (sum * masterVolume) : 1.0f;
+    float next = target;
+    if (target > limiterGain) {
+      next = limiterGain + (target - limiterGain) * static_cast<float>(1.0 - std::exp(-dt / kLimiterRelease));
+      if (target - next < 1e-3f) next = target;
+    }
+    if (next == limiterGain) return;
+    limiterGain = next;
+    for (Voice& v : voices)
+      if (v.used && v.source) alSourcef(v.source, AL_GAIN, Al(std::max(0.0f, v.params.gain) * masterVolume * limiterGain));
   }
 
   void PurgeBuffers() {
@@ -126,7 +183,7 @@ struct AudioSystem::Impl {
   void Apply(Voice& v) {
     if (!v.source) return;
     const VoiceParams& p = v.params;
-    alSourcef(v.source, AL_GAIN, Al(std::max(0.0f, p.gain) * masterVolume));
+    alSourcef(v.source, AL_GAIN, Al(std::max(0.0f, p.gain) * masterVolume * limiterGain));
     alSourcef(v.source, AL_PITCH, Al(std::clamp(p.pitch, 0.01f, 10.0f)));
     if (p.spatial) {
       alSourcei(v.source, AL_SOURCE_RELATIVE, AL_FALSE);
@@ -225,6 +282,20 @@ void AudioSystem::SetMasterVolume(float volume) {
     if (v.used) impl_->Apply(v);
 }
 
+float AudioSystem::LimiterGain() const { return impl_->limiterGain; }
+bool AudioSystem::Paused() const { return impl_->paused; }
+
+void AudioSystem::SetPaused(bool paused) {
+  Impl& m = *impl_;
+  if (m.paused == paused) return;
+  m.paused = paused;
+  for (auto& v : m.voices) {
+    if (!v.used || !v.audible || !v.playing || v.paused) continue;
+    if (paused) alSourcePause(v.source);
+    else alSourcePlay(v.source);
+  }
+}
+
 // ---------------------------------------------------------------- voices
 
 AudioSystem::VoiceId AudioSystem::CreateVoice() {
@@ -280,8 +351,11 @@ void AudioSystem::StartVoice(VoiceId id, AudioClipPtr clip, bool loop) {
   alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   m.Apply(*v);
-  alSourcePlay(v->source);
   v->audible = true;
+  // A loud sound starting lowers the others before it is first heard.
+  m.UpdateLimiter(0);
+  m.Apply(*v);
+  if (!m.paused) alSourcePlay(v->source);
 }
 
 void AudioSystem::StopVoice(VoiceId id) {
@@ -292,7 +366,7 @@ void AudioSystem::SetVoicePaused(VoiceId id, bool paused) {
   Impl::Voice* v = impl_->Find(id);
   if (!v || !v->playing || v->paused == paused) return;
   v->paused = paused;
-  if (v->audible) {
+  if (v->audible && !impl_->paused) {
     if (paused) alSourcePause(v->source);
     else alSourcePlay(v->source);
   }
@@ -395,7 +469,7 @@ void AudioSystem::Render() {
   }
 
   for (auto& v : m.voices) {
-    if (!v.used || !v.playing || v.paused) continue;
+    if (!v.used || !v.playing || v.paused || m.paused) continue;
     if (v.audible) {
       ALint state = AL_STOPPED;
       alGetSourcei(v.source, AL_SOURCE_STATE, &state);
@@ -412,6 +486,7 @@ void AudioSystem::Render() {
 
   const std::vector<AudioSource*> sources = m.sources;  // a sync may not add or remove, but be safe
   for (AudioSource* s : sources) s->SyncVoices(*this);
+  if (m.device) m.UpdateLimiter(dt);
 
   if (m.device) m.PurgeBuffers();
 }

@@ -53,6 +53,20 @@ class AudioSystem final : public RuntimeSystem {
   float MasterVolume() const;
   void SetMasterVolume(float volume);
 
+  // Pauses every voice (the app in the background); voices started meanwhile
+  // wait too. Each voice's own pause is kept apart and holds after resuming.
+  void SetPaused(bool paused);
+  bool Paused() const;
+
+  // The master limiter: from what each playing voice's clip holds next (its
+  // peaks over the coming kLimiterLookAhead, at its gain and distance), the
+  // gain that keeps their sum under kLimiterCeiling. It drops at once and
+  // recovers over kLimiterRelease. 1 while nothing would clip.
+  static constexpr float kLimiterCeiling = 0.98f;  ///< the sum of peaks is already an upper bound
+  static constexpr float kLimiterLookAhead = 0.1f;  ///< (s) covers a slow frame
+  static constexpr float kLimiterRelease = 0.3f;    ///< (s) time constant of the recovery
+  float LimiterGain() const;
+
   // ---- voices: one sound playing at a time each. Ids stay harmless once released.
   using VoiceId = uint64_t;
   struct VoiceParams {

@@ -15,10 +15,11 @@ using namespace Engine;
 
 void CarAudio::SetController(CarControllerV2* controller) { _controller = controller; }
 void CarAudio::SetIgnition(CarStartInteraction* ignition) { _carStartInteraction = ignition; }
-void CarAudio::SetSources(AudioSource* start, AudioSource* engine, AudioSource* moving) {
+void CarAudio::SetSources(AudioSource* start, AudioSource* engine, AudioSource* moving, AudioSource* load) {
   _startSource = start;
   _engineSource = engine;
   _movingSource = moving;
+  _loadSource = load;
 }
 
 void CarAudio::Start() {
@@ -33,6 +34,10 @@ void CarAudio::Start() {
   for (auto [source, what] : {std::pair{&_startSource, "_startSource"}, std::pair{&_engineSource, "_engineSource"},
                               std::pair{&_movingSource, "_movingSource"}})
     if (!*source) Log::Warning("[CarAudio] {}: {} is not set", car->GetGameObject()->Name(), what);
+  if (const AudioSource* s = _engineSource.Get()) _engineVolume = s->Volume();
+  if (const AudioSource* s = _loadSource.Get()) _loadVolume = s->Volume();
+  if (const AudioSource* s = _movingSource.Get()) _rollingVolume = s->Volume();
+  SetLevels(0);
 
   if (CarConditionsV2* conditions = car->Conditions()) {
     conditions->OnStartedChanged.Add(this, &CarAudio::OnStartedChanged);
@@ -64,6 +69,7 @@ void CarAudio::OnStartedChanged(bool started) {
   if (!started) {
     _engineWaiting = false;
     if (engine) engine->Stop();
+    if (AudioSource* load = _loadSource.Get()) load->Stop();
     return;
   }
   // The ignition raises the start before it cranks the starter: the loop is
@@ -77,15 +83,50 @@ void CarAudio::UpdateEngineStart() {
   if (starter && starter->IsPlaying() && starter->PlaybackTime() < _engineCatchTime) return;
   _engineWaiting = false;
   if (AudioSource* engine = _engineSource.Get()) engine->Play();
+  if (AudioSource* load = _loadSource.Get()) load->Play();
+}
+
+// Paused sources report that they do not play, so nothing else may run on
+// them until the game goes on: the engine would catch or the tyres restart.
+void CarAudio::UpdatePause() {
+  const bool paused = Time::TimeScale() == 0;
+  if (paused == _paused) return;
+  _paused = paused;
+  for (const Ref<AudioSource>* ref : {&_startSource, &_engineSource, &_movingSource, &_loadSource})
+    if (AudioSource* source = ref->Get()) {
+      if (paused) source->Pause();
+      else source->UnPause();
+    }
+}
+
+void CarAudio::SetLevels(float speed) {
+  const float load = std::clamp(_currentT, 0.0f, 1.0f);
+  const float pitch = _minPitch + (_maxPitch - _minPitch) * load;
+  if (AudioSource* engine = _engineSource.Get()) {
+    engine->SetPitch(pitch);
+    engine->SetVolume(_engineVolume * (_idleVolume + (1 - _idleVolume) * load));
+  }
+  if (AudioSource* layer = _loadSource.Get()) {
+    layer->SetPitch(pitch);
+    layer->SetVolume(_loadVolume * load);
+  }
+  if (AudioSource* motion = _movingSource.Get()) {
+    const float a = _rollingFullSpeed > 0 ? std::clamp(speed / _rollingFullSpeed, 0.0f, 1.0f) : 1.0f;
+    motion->SetPitch(_rollingPitch.x + (_rollingPitch.y - _rollingPitch.x) * a);
+    motion->SetVolume(_rollingVolume * (_rollingQuietest + (1 - _rollingQuietest) * a));
+  }
 }
 
 void CarAudio::Update() {
   CarControllerV2* car = _controller.Get();
   if (!car) return;
+  UpdatePause();
+  if (_paused) return;
   UpdateEngineStart();
 
   const Rigidbody* body = car->Body();
-  const bool moving = body && glm::length(body->Velocity()) > kMovingSpeed;
+  const float speed = body ? glm::length(body->Velocity()) : 0.0f;
+  const bool moving = speed > kMovingSpeed;
   if (moving != _lastMoving) {
     if (AudioSource* motion = _movingSource.Get()) {
       if (moving) motion->Play();
@@ -96,8 +137,7 @@ void CarAudio::Update() {
 
   const float target = car->GetRelativeEngineValue();
   _currentT += (target - _currentT) * std::clamp(Time::DeltaTime() * _lerpSpeed, 0.0f, 1.0f);
-  if (AudioSource* engine = _engineSource.Get())
-    engine->SetPitch(_minPitch + (_maxPitch - _minPitch) * std::clamp(_currentT, 0.0f, 1.0f));
+  SetLevels(speed);
 }
 
 }  // namespace Rustwind

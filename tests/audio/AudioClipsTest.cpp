@@ -19,7 +19,7 @@ std::vector<float> Floats(const AudioClip& c) {
 }
 
 TEST(AudioClips, EveryRecipeIsAudibleAndMadeOnce) {
-  const std::set<std::string> expected = {"engine_loop", "starter",    "footstep_1", "footstep_2",
+  const std::set<std::string> expected = {"engine_loop", "engine_load", "starter",    "footstep_1", "footstep_2",
                                           "footstep_3",  "footstep_4", "footstep_road_1", "footstep_road_2",
                                           "footstep_road_3", "footstep_road_4", "gunshot", "pour",
                                           "wind",        "tyre_roll",  "rolling", "ui_click"};
@@ -45,7 +45,7 @@ TEST(AudioClips, EveryRecipeIsAudibleAndMadeOnce) {
 }
 
 TEST(AudioClips, LoopsRunOnIntoTheirStart) {
-  for (const char* name : {"engine_loop", "wind", "tyre_roll", "rolling"}) {
+  for (const char* name : {"engine_loop", "engine_load", "wind", "tyre_roll", "rolling"}) {
     const std::vector<float> s = Floats(*AudioClips::Get(name));
     // The step from the last sample to the first must look like any other step.
     double sum = 0;
@@ -60,28 +60,36 @@ TEST(AudioClips, LoopsRunOnIntoTheirStart) {
   }
 }
 
-// Brightness: the RMS of the sample-to-sample step over the RMS of the signal.
-double Brightness(const std::vector<float>& s) {
-  double d = 0, e = 0;
-  for (size_t i = 1; i < s.size(); ++i) {
-    d += (s[i] - s[i - 1]) * (s[i] - s[i - 1]);
-    e += s[i] * s[i];
-  }
-  return std::sqrt(d / e);
+// How long a sound takes to fall 20 dB below its loudest 5 ms (ms).
+double FallTime(const std::vector<float>& s) {
+  constexpr size_t kWindow = 220, kStep = 22;
+  float loudest = 0;
+  size_t at = 0;
+  for (size_t i = 0; i + kWindow < s.size(); i += kStep)
+    if (const float r = AudioTest::Rms(s, i, i + kWindow); r > loudest) {
+      loudest = r;
+      at = i;
+    }
+  for (size_t i = at; i + kWindow < s.size(); i += kStep)
+    if (AudioTest::Rms(s, i, i + kWindow) < loudest * 0.1f) return static_cast<double>(i - at) / 44.1;
+  return static_cast<double>(s.size() - at) / 44.1;
 }
 
-// A step on asphalt is a hard click, a step on dirt a dull crunch: every road
-// variant is clearly brighter than every dirt variant, and both are short.
+// A step on asphalt is a hard strike with body, a step on dirt a dull crunch
+// that lingers: every road variant's strike is over clearly sooner than every
+// dirt variant's, its sound lies mostly below 3 kHz (no thin tick), and both
+// are short.
 TEST(AudioClips, RoadStepsAreHarderThanDirtSteps) {
-  double dirtMax = 0, roadMin = 1e9;
+  double dirtMin = 1e9, roadMax = 0;
   for (int v = 1; v <= 4; ++v) {
     const AudioClipPtr dirt = AudioClips::Get("footstep_" + std::to_string(v));
     const AudioClipPtr road = AudioClips::Get("footstep_road_" + std::to_string(v));
-    dirtMax = std::max(dirtMax, Brightness(Floats(*dirt)));
-    roadMin = std::min(roadMin, Brightness(Floats(*road)));
+    dirtMin = std::min(dirtMin, FallTime(Floats(*dirt)));
+    roadMax = std::max(roadMax, FallTime(Floats(*road)));
+    EXPECT_LT(AudioTest::SpectralCentroid(Floats(*road), 44100), 2600.0) << v;
     EXPECT_LT(road->Length(), 0.3f);
   }
-  EXPECT_GT(roadMin, 1.5 * dirtMax) << "road " << roadMin << " dirt " << dirtMax;
+  EXPECT_GT(dirtMin, 1.25 * roadMax) << "road " << roadMax << " ms, dirt " << dirtMin << " ms";
 }
 
 TEST(AudioClips, EngineLoopIsPitchedAtItsFiringFrequency) {

@@ -150,4 +150,66 @@ size_t FirstAbove(const std::vector<float>& s, float threshold) {
   return s.size();
 }
 
+float Peak(const std::vector<float>& s, size_t begin, size_t end) {
+  float m = 0;
+  for (size_t i = begin; i < std::min(end, s.size()); ++i) m = std::max(m, std::fabs(s[i]));
+  return m;
+}
+
+double Dbfs(double level) { return level > 1e-10 ? 20 * std::log10(level) : -200; }
+
+size_t ClippedSamples(const std::vector<float>& s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](float v) { return std::fabs(v) >= 1.0f; }));
+}
+
+double SpectralCentroid(const std::vector<float>& s, int sampleRate) {
+  constexpr size_t kBlock = 4096;
+  double weighted = 0, total = 0;
+  std::vector<std::complex<double>> a(kBlock);
+  for (size_t begin = 0; begin + kBlock <= s.size(); begin += kBlock / 2) {
+    for (size_t i = 0; i < kBlock; ++i)
+      a[i] = s[begin + i] * (0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(kBlock - 1)));
+    Fft(a);
+    for (size_t k = 1; k < kBlock / 2; ++k) {
+      const double power = std::norm(a[k]);
+      weighted += power * static_cast<double>(k) * sampleRate / static_cast<double>(kBlock);
+      total += power;
+    }
+  }
+  return total > 0 ? weighted / total : 0;
+}
+
+double HighPassLoss(const std::vector<float>& s, int sampleRate, double cutoffHz) {
+  // Bilinear-transform biquad, Q = 1/sqrt(2).
+  const double w = 2 * M_PI * cutoffHz / sampleRate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
+  const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0, a1 = -2 * c / a0,
+               a2 = (1 - alpha) / a0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0, in = 0, out = 0;
+  for (float v : s) {
+    const double x = v, y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    in += x * x;
+    out += y * y;
+  }
+  if (in <= 0) return 0;
+  return out > 0 ? 10 * std::log10(in / out) : 200;
+}
+
+float LoudestRms(const std::vector<float>& s, int sampleRate, double seconds) {
+  const auto window = std::max<size_t>(1, static_cast<size_t>(seconds * sampleRate));
+  float best = 0;
+  for (size_t at = 0; at < s.size(); at += std::max<size_t>(1, window / 10))
+    best = std::max(best, Rms(s, at, at + window));
+  return best;
+}
+
+std::vector<float> MonoOf(const std::vector<float>& interleaved) {
+  std::vector<float> mono(interleaved.size() / 2);
+  for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (interleaved[2 * i] + interleaved[2 * i + 1]);
+  return mono;
+}
+
 }  // namespace AudioTest

@@ -31,4 +31,19 @@ double DominantFrequency(const std::vector<float>& s, int sampleRate, size_t beg
 // First sample whose magnitude exceeds the threshold (s.size() when none).
 size_t FirstAbove(const std::vector<float>& s, float threshold);
 
+float Peak(const std::vector<float>& s, size_t begin = 0, size_t end = SIZE_MAX);
+// Level in dB relative to full scale (-200 for silence).
+double Dbfs(double level);
+// Samples at or beyond full scale.
+size_t ClippedSamples(const std::vector<float>& s);
+// Power-weighted mean frequency (Hz) over Hann-windowed blocks of 4096.
+double SpectralCentroid(const std::vector<float>& s, int sampleRate);
+// What a small speaker takes away: the drop in RMS (dB) through a second-order
+// Butterworth high-pass at cutoffHz.
+double HighPassLoss(const std::vector<float>& s, int sampleRate, double cutoffHz = 500);
+// RMS of the loudest stretch of the given length (s), in steps of a tenth of it.
+float LoudestRms(const std::vector<float>& s, int sampleRate, double seconds = 0.05);
+// The mean of the two channels of interleaved stereo.
+std::vector<float> MonoOf(const std::vector<float>& interleaved);
+
 }  // namespace AudioTest

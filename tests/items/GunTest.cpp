@@ -108,8 +108,8 @@ TEST(Gun, AShotCostsACartridgeEvenOnAMissAndFlashesForOneFireDelay) {
   gun->GetItem()->Fire();  // nothing within 20 m
   EXPECT_EQ(gun->MagazineAmmo, 8);
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_GE(source->Volume(), 0.3f);
-  EXPECT_LE(source->Volume(), 0.6f);
+  EXPECT_GE(source->Volume(), 0.9f);  // the pistol's content range: a shot is the loudest sound around
+  EXPECT_LE(source->Volume(), 1.0f);
   EXPECT_TRUE(t.MuzzleLight(gun)->Enabled());
   EXPECT_TRUE(gun->GetTransform()->Find("Model/Muzzle")->GetGameObject()->GetComponent<ParticleEffect>()->IsPlaying());
   EXPECT_EQ(t.analytics.Count("used pistol"), 1);

@@ -191,8 +191,9 @@ TEST_F(CarAudioTest, CrossingThirtySixKmhStartsTheRollingSoundOnceAndDroppingBel
   ASSERT_TRUE(motion->IsPlaying());
   EXPECT_TRUE(audio->LastMoving());
   driveAt(15, 49);
-  // Started once: the loop ran on through every fast frame, never restarted.
-  EXPECT_NEAR(motion->PlaybackTime(), 0.98f, 0.03f);
+  // Started once: the loop ran on through every fast frame, never restarted
+  // (at the pitch the speed gives it).
+  EXPECT_NEAR(motion->PlaybackTime(), 0.98f * motion->Pitch(), 0.03f);
   driveAt(8, 1);
   EXPECT_FALSE(motion->IsPlaying());
   driveAt(8, 10);
