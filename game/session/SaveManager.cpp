@@ -115,7 +115,7 @@ bool SaveManager::HasSave() const {
 
 void SaveManager::Update() {
   if (!_primary) return;
-  Log::Info(std::string("Update SAVE = ") + TrueFalse(HasSave()));
+  Log::Debug("Update SAVE = {}", TrueFalse(HasSave()));
   if (!_initialized || !_isGame) return;
   _saveTimer += Time::DeltaTime();
   if (_saveTimer > _saveInterval) {
