@@ -176,9 +176,25 @@ YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
   return session;
 }
 
+namespace {
+
+// Dead, or at the health where the death rule will make him so this frame
+// (an autosave may run before the player's own update): such a session would
+// continue dead, so it is never captured.
+bool PlayerDown() {
+  const FPSController* player = FPSController::Instance();
+  return player && (player->IsDead() || player->Health() <= FPSController::kDeathHealth);
+}
+
+}  // namespace
+
 void SaveManager::Save() {
   IPlatformLayer* layer = PlatformIntegration::Current();
   if (!layer) return;
+  if (_isGame && PlayerDown()) {
+    Log::Info("[SaveManager] Not saved: the player is dead; the last save stays");
+    return;
+  }
   YG::SavesYG& data = layer->GetSaveData();
   data.Session = Capture(data.Session);
   Log::Info("Save");
@@ -189,8 +205,7 @@ void SaveManager::Save() {
 bool SaveManager::SaveOnQuit() {
   SaveManager* manager = Instance();
   if (!manager || !manager->_isGame) return false;
-  FPSController* player = FPSController::Instance();
-  if (player && player->IsDead()) {
+  if (PlayerDown()) {
     Log::Info("[SaveManager] Not saved on quit: the player is dead; the last autosave stays");
     return false;
   }
