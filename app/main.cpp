@@ -207,15 +207,30 @@ void RunConsoleCommands(const AppOptions& o) {
   for (auto& line : o.console) console.Execute(line);
 }
 
+// Exit code of a run whose quit save did not reach the disk.
+constexpr int kQuitSaveFailed = 3;
+
 // The end of a run, however it comes (closed window, --frames reached, a quit
-// signal): the session is saved first when the game scene is loaded; main
-// waits for the writer before the process ends.
-void SaveBeforeQuit() {
+// signal): the session is saved first when the game scene is loaded, and the
+// line says whether the file was written. False when that save failed.
+bool SaveBeforeQuit() {
   const char* why = App::QuitSignal() == SIGTERM  ? " (SIGTERM)"
                     : App::QuitSignal() == SIGINT ? " (SIGINT)"
                                                   : "";
-  if (Rustwind::SaveManager::SaveOnQuit()) Engine::Log::Info("quit{}: session saved", why);
-  else if (*why) Engine::Log::Info("quit{}", why);
+  YG::SaveWriter& writer = YG::SaveWriter::Instance();
+  writer.Wait();  // an earlier save's failure is not this one's
+  const uint64_t failedBefore = writer.GetStats().failed;
+  if (!Rustwind::SaveManager::SaveOnQuit()) {
+    if (*why) Engine::Log::Info("quit{}", why);
+    return true;
+  }
+  writer.Wait();
+  if (writer.GetStats().failed > failedBefore) {
+    Engine::Log::Error("quit{}: the session could not be saved", why);
+    return false;
+  }
+  Engine::Log::Info("quit{}: session saved", why);
+  return true;
 }
 
 // Runs the frames without window or sound and ends with the summary line on stdout.
@@ -242,10 +257,10 @@ int RunHeadless(const AppOptions& o) {
       std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                 std::chrono::duration<double>(1.0 / o.maxFps)));
   }
-  SaveBeforeQuit();
+  const bool saved = SaveBeforeQuit();
   std::printf("%s\n", summary.Line().c_str());
   std::fflush(stdout);
-  return 0;
+  return saved ? 0 : kQuitSaveFailed;
 }
 
 int RunWindowed(const AppOptions& o) {
@@ -327,7 +342,7 @@ int RunWindowed(const AppOptions& o) {
         std::this_thread::sleep_until(target);
       }
     }
-    if (started) SaveBeforeQuit();
+    if (started && !SaveBeforeQuit() && rc == 0) rc = kQuitSaveFailed;
     overlay.Shutdown();
     renderer.Detach();
   }

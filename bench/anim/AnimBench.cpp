@@ -1,10 +1,11 @@
 // Twenty enemy figures from the game's template, animated: the animators'
 // frame alone (states mixed, cross-fades under way) and the enemies' whole
-// frame (their chase rule and its log line, then the animators). Heap
+// frame (their chase rule, then the animators). Heap
 // allocations per frame are counted. Budget for the enemies: 0.3 ms a frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -50,7 +51,12 @@ struct Crowd {
     GameObject* player = GameObject::Create("Player");
     player->AddComponent<FPSController>();
     GameObject::Create("PlayerInput")->AddComponent<PlayerInput>();
+    AssetDatabase::Get().SetRoot(RW_BENCH_ASSETS);  // from any working folder
     GameObject* enemy = AssetDatabase::Get().LoadTemplate("templates/enemies/enemy.json");
+    if (!enemy) {
+      std::fprintf(stderr, "no enemy template under %s\n", RW_BENCH_ASSETS);
+      std::exit(1);
+    }
     for (int i = 0; i < kFigures; ++i) {
       // A ring 8 to 25 m out: some run at the player, some aim, one stands idle.
       const float angle = static_cast<float>(i) * 0.9f;

@@ -1,7 +1,9 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,12 +22,21 @@ LogState& State() {
   static LogState s;
   return s;
 }
+bool DebugFromEnvironment() {
+  const char* v = std::getenv("RW_LOG_DEBUG");
+  return v && *v && std::string_view(v) != "0";
+}
+std::atomic<bool>& DebugFlag() {
+  static std::atomic<bool> on{DebugFromEnvironment()};
+  return on;
+}
 }  // namespace
 
 namespace Log {
 
 const char* LevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -33,13 +44,17 @@ const char* LevelName(LogLevel level) {
   return "?";
 }
 
+bool DebugEnabled() { return DebugFlag().load(std::memory_order_relaxed); }
+void SetDebugEnabled(bool enabled) { DebugFlag().store(enabled, std::memory_order_relaxed); }
+
 void Write(LogLevel level, std::string_view message) {
+  if (level == LogLevel::Debug && !DebugEnabled()) return;
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   if (s.console) {
-    std::FILE* out = level == LogLevel::Info ? stdout : stderr;
+    std::FILE* out = level <= LogLevel::Info ? stdout : stderr;
     std::fprintf(out, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
-    if (level != LogLevel::Info) std::fflush(out);
+    if (level > LogLevel::Info) std::fflush(out);
   }
   if (s.file) {
     *s.file << '[' << LevelName(level) << "] " << message << '\n';

@@ -1,6 +1,8 @@
 #pragma once
 // The engine log: information, warning and error lines to every sink (the
-// console by default, a file in the data folder, captures in tests).
+// console by default, a file in the data folder, captures in tests). Debug
+// lines (per-frame traces) are dropped unless debug output is switched on:
+// RW_LOG_DEBUG=1 in the environment, or SetDebugEnabled.
 
 #include <fmt/format.h>
 
@@ -12,7 +14,7 @@
 
 namespace Engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 // Sinks are called under the log's lock, on the thread that wrote the line.
 class LogSink {
@@ -23,6 +25,15 @@ class LogSink {
 
 namespace Log {
 void Write(LogLevel level, std::string_view message);
+bool DebugEnabled();
+void SetDebugEnabled(bool enabled);
+inline void Debug(std::string_view m) {
+  if (DebugEnabled()) Write(LogLevel::Debug, m);
+}
+template <class... A>
+void Debug(fmt::format_string<A...> f, A&&... a) {
+  if (DebugEnabled()) Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));  // no formatting when off
+}
 inline void Info(std::string_view m) { Write(LogLevel::Info, m); }
 inline void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
 inline void Error(std::string_view m) { Write(LogLevel::Error, m); }

@@ -62,13 +62,17 @@ int DuneUtils::GetRandomWeightedIndex(std::span<const float> weights) {
   }
   const float r = Random::Value();
   float total = 0;
+  int lastPositive = -1;
   for (size_t i = 0; i < weights.size(); ++i) {
     const float w = weights[i];
     if (w <= 0 || std::isnan(w)) continue;
+    lastPositive = static_cast<int>(i);
     total += w / sum;
-    if (r <= total) return static_cast<int>(i);
+    if (r <= total) return lastPositive;
   }
-  return -1;
+  // Rounding can leave the shares' sum just under 1 (twelve equal weights add
+  // up to 0.99999988): a draw beyond it belongs to the last usable weight.
+  return lastPositive;
 }
 
 int DuneUtils::PickOne(std::span<const float> prob) {

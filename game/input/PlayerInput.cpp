@@ -82,6 +82,13 @@ void PlayerInput::SetSeat(CarInteractable* interactable) {
     _currentCarInteractable = nullptr;
     return;
   }
+  // Straight from one car's seat into another's: the first car lets go of
+  // its driver's last record, or it would drive on by itself.
+  if (current) {
+    CarControllerV2* left = current->Car();
+    if (left && left != interactable->Car()) left->HandleInput(InputState{});
+    if (FPSController* player = Player()) player->ClearIgnore();
+  }
   _currentCarInteractable = interactable;
   SetToSeat(interactable);
 }
@@ -148,9 +155,10 @@ void PlayerInput::FreeFromSeat(CarInteractable* seatInteractable) {
   Ref<FPSController> playerRef(player);
   DuneUtils::Invoke(
       this,
-      [playerRef, quit] {
+      [this, playerRef, quit] {
         FPSController* p = playerRef.Get();
-        if (!p || !quit) return;
+        // Seated again within the delay: he stays on that seat.
+        if (!p || !quit || CurrentSeat()) return;
         p->GetTransform()->SetPositionAndRotation(quit->Position(), quit->Rotation());
         if (Rigidbody* body = p->Body()) {
           body->SetPosition(quit->Position());

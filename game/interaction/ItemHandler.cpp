@@ -30,6 +30,9 @@ void ItemHandler::Begin(IInteractable* interactable) {
   if (UI::ITextLabel* label = _itemInfoText.Get()) label->SetText(PanelText(*item));
   if (GameObject* panel = _itemInfoPanel.Get()) panel->SetActive(true);
   _current = item->Type == ItemType::Weapon ? _weaponSetting : _defaultSetting;
+  // Every carry takes its own kind's hold: food after a pistol is not held like the pistol.
+  _holdSmoothDamp = _current.HoldSmoothDamp;
+  _holdOffset = _current.HoldOffset;
   if (Rigidbody* body = item->GetBody()) body->SetIsKinematic(true);
 }
 

@@ -98,8 +98,8 @@ void Enemy::Update() {
   const bool shouldRun = _activationDistance > d && d > (_playerInCar ? kInCarCloseDistance : _closeDistance);
   NavMeshAgent* agent = _agent.Get();
   const bool onMesh = agent && agent->IsOnNavMesh();
-  Log::Info("dist: {} shouldRun: {} _playerInCar: {} _state: {} agent: {}", d, shouldRun ? "True" : "False",
-            _playerInCar ? "True" : "False", StateName(_state), onMesh ? "True" : "False");
+  Log::Debug("dist: {} shouldRun: {} _playerInCar: {} _state: {} agent: {}", d, shouldRun ? "True" : "False",
+             _playerInCar ? "True" : "False", StateName(_state), onMesh ? "True" : "False");
 
   if (_state == State::Aggressive) {
     if (onMesh) agent->SetDestination(shouldRun ? playerPosition : position);

@@ -1,7 +1,9 @@
 #include "game/session/SaveManager.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Sky.h"
 #include "game/items/Item.h"
 #include "game/persistence/PoseText.h"
@@ -96,6 +98,8 @@ void SaveManager::Awake() {
     if (SaveManager* manager = Instance()) manager->InvokeSave();
   };
   CollectionSpawner::SessionContinuing = [this] { return LoadContinue; };
+  _segmentUnloadedToken = SegmentSpawner::OnSegmentUnloaded.Add([this](IVec2 cell) { OnSegmentUnloaded(cell); });
+  _segmentLoadedToken = SegmentSpawner::OnSegmentLoaded.Add([this](Segment* segment) { OnSegmentLoaded(segment); });
   for (const auto& ref : _carTemplates)
     if (GameObject* t = ref.Get()) _templateRegistry[t->Name()] = ref;
   _initialized = true;
@@ -104,6 +108,8 @@ void SaveManager::Awake() {
 void SaveManager::OnDestroy() {
   if (!_primary) return;
   Runtime::Get().Scenes().sceneLoaded.Remove(_sceneLoadedToken);
+  SegmentSpawner::OnSegmentUnloaded.Remove(_segmentUnloadedToken);
+  SegmentSpawner::OnSegmentLoaded.Remove(_segmentLoadedToken);
   FPSController::InvokeSaveHook = nullptr;
   CollectionSpawner::SessionContinuing = nullptr;
 }
@@ -115,7 +121,7 @@ bool SaveManager::HasSave() const {
 
 void SaveManager::Update() {
   if (!_primary) return;
-  Log::Info(std::string("Update SAVE = ") + TrueFalse(HasSave()));
+  Log::Debug("Update SAVE = {}", TrueFalse(HasSave()));
   if (!_initialized || !_isGame) return;
   _saveTimer += Time::DeltaTime();
   if (_saveTimer > _saveInterval) {
@@ -170,9 +176,25 @@ YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
   return session;
 }
 
+namespace {
+
+// Dead, or at the health where the death rule will make him so this frame
+// (an autosave may run before the player's own update): such a session would
+// continue dead, so it is never captured.
+bool PlayerDown() {
+  const FPSController* player = FPSController::Instance();
+  return player && (player->IsDead() || player->Health() <= FPSController::kDeathHealth);
+}
+
+}  // namespace
+
 void SaveManager::Save() {
   IPlatformLayer* layer = PlatformIntegration::Current();
   if (!layer) return;
+  if (_isGame && PlayerDown()) {
+    Log::Info("[SaveManager] Not saved: the player is dead; the last save stays");
+    return;
+  }
   YG::SavesYG& data = layer->GetSaveData();
   data.Session = Capture(data.Session);
   Log::Info("Save");
@@ -183,8 +205,7 @@ void SaveManager::Save() {
 bool SaveManager::SaveOnQuit() {
   SaveManager* manager = Instance();
   if (!manager || !manager->_isGame) return false;
-  FPSController* player = FPSController::Instance();
-  if (player && player->IsDead()) {
+  if (PlayerDown()) {
     Log::Info("[SaveManager] Not saved on quit: the player is dead; the last autosave stays");
     return false;
   }
@@ -217,6 +238,7 @@ void SaveManager::OnSceneLoaded(Scene& scene) {
     if (_isGame) layer->GameplayStart();
     else layer->GameplayStop();
   }
+  _resting.clear();  // the bodies of the scene before are gone
   if (!_isGame) return;
   if (LoadContinue) Load();
   if (SegmentSpawner* spawner = SegmentSpawner::Instance()) spawner->ApplyLoaded();
@@ -232,12 +254,15 @@ void SaveManager::Load() {
     Log::Info("Saves empty");
     return;
   }
+  _madeByRestore.clear();
   RestoreCars(session);
   RestorePlayer(session);
   RestorePoses(session);
   RestoreItems(session);
   RestoreCarParts(session);
   RestoreSegments(session);
+  HandMadeObjectsToSegments();
+  RestBodiesWithoutGround();
   RestoreTimeOfDay(session);
 }
 
@@ -321,6 +346,7 @@ void SaveManager::RestoreItems(const YG::MSession& session) {
     GameObject* copy = Instantiate(itemTemplate->GetGameObject(), record.ObjectData.Position,
                                    UsableRotation(record.ObjectData.Rotation));
     copy->AddComponent<BodySaver>();  // no Initialize: the copy keeps its name
+    _madeByRestore.emplace_back(copy);
   }
 }
 
@@ -345,6 +371,30 @@ void SaveManager::RestoreCarParts(const YG::MSession& session) {
     } else if (!part->PrePlaced) {
       SetPose(part->GetTransform(), it->ObjectData);
     }
+  }
+  // Records no scene part answers are parts made during play (loot, a spare
+  // fitted or lying about): made again from the part's template.
+  PropsManager* props = PropsManager::Instance();
+  for (size_t i = 0; i < session.CarParts.size(); ++i) {
+    if (used[i]) continue;
+    const YG::CarPartData& record = session.CarParts[i];
+    CarPartBase* partTemplate = props ? props->GetCarPart(record.ID) : nullptr;
+    if (!partTemplate) {
+      Log::Warning("[Load] Car part template " + record.ID + " is not found; the part is not restored");
+      continue;
+    }
+    GameObject* copy = Instantiate(partTemplate->GetGameObject(), record.ObjectData.Position,
+                                   UsableRotation(record.ObjectData.Rotation));
+    CarPartBase* part = copy ? copy->GetComponent<CarPartBase>() : nullptr;
+    if (!part) continue;
+    if (record.Placed) {
+      part->AttachedID = record.AttachedID;
+      part->Place(false);
+      if (part->IsPlaced()) continue;
+      Log::Warning("[Load] Car part " + record.ID + " finds no free slot " + record.AttachedID + "; it lies loose");
+    }
+    copy->AddComponent<BodySaver>();
+    _madeByRestore.emplace_back(copy);
   }
 }
 
@@ -377,6 +427,77 @@ void SaveManager::RestoreSegments(const YG::MSession& session) {
         Destroy(item->GetGameObject());
       }
   }
+}
+
+namespace {
+
+// The cell whose ground lies under a position: a segment's ground is centred
+// on its cell's origin.
+IVec2 GroundCell(const SegmentSpawner& spawner, const Vec3& p) {
+  const float size = static_cast<float>(spawner.SegmentSize());
+  return {static_cast<int>(std::lround(p.x / size)), static_cast<int>(std::lround(p.z / size))};
+}
+
+// A body lying on its own in the world: not part of a car or the player, not
+// held still by something else already.
+bool IsLooseBody(const Rigidbody* body) {
+  if (!body || body->IsKinematic()) return false;
+  const GameObject* go = body->GetGameObject();
+  if (!go->ActiveInHierarchy() || go->GetTransform()->Parent()) return false;
+  return !go->GetComponent<CarControllerV2>() && !go->GetComponent<FPSController>();
+}
+
+}  // namespace
+
+void SaveManager::HandMadeObjectsToSegments() {
+  SegmentSpawner* spawner = SegmentSpawner::Instance();
+  std::vector<Ref<GameObject>> made = std::move(_madeByRestore);
+  _madeByRestore.clear();
+  if (!spawner) return;
+  for (const Ref<GameObject>& ref : made) {
+    GameObject* go = ref.Get();
+    if (!go || go->GetTransform()->Parent()) continue;  // fitted on a car, or gone
+    const IVec2 cell = GroundCell(*spawner, go->GetTransform()->Position());
+    for (const Ref<Segment>& s : spawner->Segments()) {
+      Segment* segment = s.Get();
+      if (!segment || segment->GridPos != cell) continue;
+      if (auto* loot = segment->GetGameObject()->GetComponentInChildren<CollectionSpawner>(true)) loot->Adopt(go);
+      break;
+    }
+  }
+}
+
+void SaveManager::RestBodiesWithoutGround() {
+  SegmentSpawner* spawner = SegmentSpawner::Instance();
+  if (!spawner) return;
+  for (Rigidbody* body : FindObjectsOfType<Rigidbody>()) {
+    if (!IsLooseBody(body)) continue;
+    if (spawner->IsSegmentActive(GroundCell(*spawner, body->GetTransform()->Position()))) continue;
+    body->SetIsKinematic(true);
+    _resting.emplace_back(body);
+  }
+}
+
+void SaveManager::OnSegmentUnloaded(IVec2 cell) {
+  SegmentSpawner* spawner = SegmentSpawner::Instance();
+  if (!spawner || !_isGame) return;
+  for (Rigidbody* body : FindObjectsOfType<Rigidbody>()) {
+    if (!IsLooseBody(body) || GroundCell(*spawner, body->GetTransform()->Position()) != cell) continue;
+    body->SetIsKinematic(true);
+    _resting.emplace_back(body);
+  }
+}
+
+void SaveManager::OnSegmentLoaded(Segment* segment) {
+  SegmentSpawner* spawner = SegmentSpawner::Instance();
+  if (!spawner || !segment || _resting.empty()) return;
+  std::erase_if(_resting, [&](const Ref<Rigidbody>& ref) {
+    Rigidbody* body = ref.Get();
+    if (!body) return true;
+    if (GroundCell(*spawner, body->GetTransform()->Position()) != segment->GridPos) return false;
+    body->SetIsKinematic(false);
+    return true;
+  });
 }
 
 void SaveManager::RestoreTimeOfDay(const YG::MSession& session) {

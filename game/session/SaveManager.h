@@ -15,7 +15,13 @@
 #include "game/core/SceneSingleton.h"
 #include "game/persistence/SavesYG.h"
 
+namespace Engine {
+class Rigidbody;
+}
+
 namespace Rustwind {
+
+class Segment;
 
 class SaveManager : public SceneSingletonAuto<SaveManager> {
   RW_COMPONENT(SaveManager)
@@ -72,6 +78,14 @@ class SaveManager : public SceneSingletonAuto<SaveManager> {
   void RestoreCarParts(const YG::MSession& session);
   void RestoreSegments(const YG::MSession& session);
   void RestoreTimeOfDay(const YG::MSession& session);
+  // What the restore made lying in a saved segment goes with that segment,
+  // as the loot its spawner made would.
+  void HandMadeObjectsToSegments();
+  // Loose bodies whose ground is gone rest where they lie (kinematic) until a
+  // segment is at their cell again; none falls out of the world.
+  void RestBodiesWithoutGround();
+  void OnSegmentUnloaded(Engine::IVec2 cell);
+  void OnSegmentLoaded(Segment* segment);
 
   float _saveInterval = 10.0f;  ///< seconds of game time between autosaves
   float _saveTimer = 0.0f;
@@ -81,6 +95,10 @@ class SaveManager : public SceneSingletonAuto<SaveManager> {
   std::vector<Engine::Ref<Engine::GameObject>> _carTemplates;
   std::unordered_map<std::string, Engine::Ref<Engine::GameObject>> _templateRegistry;
   Engine::EventToken _sceneLoadedToken = 0;
+  Engine::EventToken _segmentUnloadedToken = 0;
+  Engine::EventToken _segmentLoadedToken = 0;
+  std::vector<Engine::Ref<Engine::GameObject>> _madeByRestore;  ///< during Load only
+  std::vector<Engine::Ref<Engine::Rigidbody>> _resting;          ///< put to rest by RestBodiesWithoutGround
 };
 
 }  // namespace Rustwind

@@ -8,6 +8,8 @@
 #include "game/vehicle/CarConditionsV2.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarItemContainer.h"
+#include "game/vehicle/CarPartBase.h"
+#include "game/vehicle/CarPartsState.h"
 #include "game/vehicle/CarRotationFix.h"
 
 namespace Rustwind {
@@ -88,20 +90,38 @@ void CarManager::Update() {
   for (const std::string& id : near) Unpark(id);
 }
 
+namespace {
+
+// What is installed where: (slot id, part id) pairs, sorted.
+using Fitting = std::vector<std::pair<std::string, std::string>>;
+
+Fitting Sorted(Fitting f) {
+  std::sort(f.begin(), f.end());
+  return f;
+}
+
+}  // namespace
+
+bool CarManager::InstalledAsTemplate(const CarControllerV2& car, const GameObject& carTemplate) {
+  // The parked record holds pose and fuel only, and a copy of the template
+  // comes back with the template's parts: any other set (doors alone, a spare
+  // wheel) would be lost, whether or not it provides a condition.
+  Fitting now, original;
+  if (const CarPartsState* parts = car.Parts())
+    for (const Ref<CarPartBase>& ref : parts->Parts())
+      if (const CarPartBase* part = ref.Get()) now.emplace_back(part->AttachedID, part->ID);
+  for (const CarPartBase* part : carTemplate.GetComponentsInChildren<CarPartBase>(true))
+    if (part->PrePlaced) original.emplace_back(part->AttachedID, part->ID);
+  return Sorted(std::move(now)) == Sorted(std::move(original));
+}
+
 bool CarManager::Park(CarControllerV2* car) {
   if (!car) return false;
   auto entry = _templateRegistry.find(car->TemplateId);
   GameObject* carTemplate = entry == _templateRegistry.end() ? nullptr : entry->second.Get();
   if (!carTemplate) return false;
-  // The record holds pose and fuel only: a car whose installed conditions are
-  // not its template's would come back different, so it stays (frozen).
-  const CarConditionsV2* now = car->Conditions();
-  const auto* original = carTemplate->GetComponent<CarConditionsV2>();
-  if (!now || !original) return false;
-  std::vector<CarCondition> a = now->Conditions(), b = original->Conditions();
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  if (a != b) return false;
+  // A car that would come back different stays (frozen).
+  if (!InstalledAsTemplate(*car, *carTemplate)) return false;
   // Nor does it hold what lies in its cargo, which would go with its objects.
   for (const CarItemContainer* cargo : car->GetGameObject()->GetComponentsInChildren<CarItemContainer>())
     if (!cargo->Items().empty()) return false;

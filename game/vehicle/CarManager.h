@@ -44,9 +44,11 @@ class CarManager : public Engine::Component {
   const std::unordered_map<std::string, YG::CarSaveData>& ParkedCars() const { return _parked; }
   /// Parks the car now: its record is kept and its objects are destroyed. False
   /// when the record could not make it again as it is: its template is
-  /// unknown, its installed conditions differ from the template's, or items
-  /// lie in its cargo.
+  /// unknown, its installed parts differ from the template's, or items lie in
+  /// its cargo.
   bool Park(CarControllerV2* car);
+  /// Whether the car has exactly the template's parts installed, slot by slot.
+  static bool InstalledAsTemplate(const CarControllerV2& car, const Engine::GameObject& carTemplate);
   /// Makes a parked car again from its record; null when none has the id.
   CarControllerV2* Unpark(const std::string& id);
 

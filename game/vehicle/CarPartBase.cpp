@@ -11,6 +11,7 @@
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarPartPlacement.h"
 #include "game/vehicle/CarPartsState.h"
+#include "game/world/CollectionSpawner.h"
 
 namespace Rustwind {
 
@@ -131,6 +132,8 @@ void CarPartBase::Place(bool sendEvent) {
   }
   _placedTo = slot;  // before the trigger goes off, so its exit report leaves _target alone
   slot->Attach(this);
+  // Loot fitted to a car belongs to the car: its segment's spawner must not take it away.
+  CollectionSpawner::ForgetEverywhere(GetGameObject());
   if (Rigidbody* body = _body.Get()) Destroy(body);  // the collider joins the car's body
 
   if (IsTutorial) {
@@ -167,6 +170,20 @@ void CarPartBase::Free() {
   UpdateColor();
   UpdateState(false);
   AttachedID.clear();
+}
+
+void CarPartBase::OnDestroy() {
+  CarPlacementV2* slot = _placedTo.Get();
+  if (!slot) return;
+  _placedTo.Reset();
+  CarControllerV2* car = slot->GetComponentInParent<CarControllerV2>(true);
+  slot->Release(this);
+  if (!car) return;
+  if (CarPartsState* parts = car->Parts()) parts->RemovePart(this);
+  if (CarConditionsV2* conditions = car->Conditions()) {
+    if (IsCondition) conditions->ResetCondition(Condition, this);
+    conditions->UpdateState();
+  }
 }
 
 void CarPartBase::Initialize() {

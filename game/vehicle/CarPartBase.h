@@ -101,6 +101,8 @@ class CarPartBase : public Engine::Component, public IInteractable, public Engin
  protected:
   void Awake() override;
   void Start() override;
+  // Destroyed while installed: the slot is free again and the car loses the condition.
+  void OnDestroy() override;
 
  private:
   void RecordColors();

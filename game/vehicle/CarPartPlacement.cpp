@@ -48,4 +48,10 @@ void CarPlacementV2::Free() {
   if (BoxCollider* trigger = _collider.Get()) trigger->SetEnabled(true);
 }
 
+void CarPlacementV2::Release(const CarPartBase* part) {
+  if (!part || _containedData.Get() != part) return;
+  _containedData.Reset();
+  if (BoxCollider* trigger = _collider.Get()) trigger->SetEnabled(true);
+}
+
 }  // namespace Rustwind

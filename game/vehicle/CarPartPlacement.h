@@ -30,6 +30,8 @@ class CarPlacementV2 : public Engine::Component {
   void Attach(CarPartBase* part);
   // Lets the part go to the scene root where it is; trigger on again.
   void Free();
+  // Forgets the part without moving it (it is being destroyed); trigger on again.
+  void Release(const CarPartBase* part);
   // The box collider on the object (added when missing), as a trigger.
   void Initialize();
   // Authoring: parent, optional re-parenting and pose, a 0.5 m trigger box.

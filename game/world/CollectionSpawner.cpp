@@ -42,6 +42,17 @@ void CollectionSpawner::Forget(const GameObject* object) {
   std::erase_if(spawnedObjects, [object](const Ref<GameObject>& o) { return o.Get() == object; });
 }
 
+void CollectionSpawner::ForgetEverywhere(const GameObject* object) {
+  for (CollectionSpawner* spawner : FindObjectsOfType<CollectionSpawner>()) spawner->Forget(object);
+}
+
+void CollectionSpawner::Adopt(GameObject* object) {
+  if (!object) return;
+  for (const Ref<GameObject>& o : spawnedObjects)
+    if (o.Get() == object) return;
+  spawnedObjects.emplace_back(object);
+}
+
 void CollectionSpawner::PrepareSpawnableObjects() {
   spawnableObjects.clear();
   totalProbability = 0;

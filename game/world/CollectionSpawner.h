@@ -83,6 +83,11 @@ class CollectionSpawner : public Engine::Component {
   /// Lets an object it made go: it is no longer destroyed with the spawner (loot
   /// stowed in a car's cargo rides on when its segment is released).
   void Forget(const Engine::GameObject* object);
+  /// Forget on every spawner: the object now belongs to the player's car.
+  static void ForgetEverywhere(const Engine::GameObject* object);
+  /// Takes an object in as if it had made it: destroyed with this spawner
+  /// (what a continue makes again lying in this spawner's segment).
+  void Adopt(Engine::GameObject* object);
 
   /// Everything this spawner made, in creation order (destroyed ones read empty).
   const std::vector<Engine::Ref<Engine::GameObject>>& SpawnedObjects() const { return spawnedObjects; }

@@ -55,6 +55,19 @@ TEST(DuneUtils, WeightedIndexEdgeCases) {
   EXPECT_EQ(Random::Value(), expected);
 }
 
+// A draw of exactly 1 (seed 5522636 gives it first) lies past the rounded sum
+// of twelve equal shares: it still picks a weight, the last usable one.
+TEST(DuneUtils, WeightedIndexDrawOfOneStillPicks) {
+  Random::InitState(5522636);
+  ASSERT_EQ(Random::Value(), 1.0f);
+  const std::vector<float> twelve(12, 1.0f);
+  const std::vector<float> lastIsZero{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+  Random::InitState(5522636);
+  EXPECT_EQ(DuneUtils::GetRandomWeightedIndex(twelve), 11);
+  Random::InitState(5522636);
+  EXPECT_EQ(DuneUtils::GetRandomWeightedIndex(lastIsZero), 11);
+}
+
 TEST(DuneUtils, WeightedIndexFollowsTheWeights) {
   const std::vector<float> weights{1, 3};
   Random::InitState(5);

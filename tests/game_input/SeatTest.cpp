@@ -126,6 +126,38 @@ TEST(PlayerInput, SeatingParentsThePlayerAndLeavingPutsHimAtTheQuitPlacement) {
   EXPECT_LT(glm::distance(rig.player->GetTransform()->Position(), rig.quit->Position()), 0.3);
 }
 
+// The seat changes faster than the leave's 0.1 s follow-up: back on the same
+// seat at once, or straight into another car's seat.
+TEST(PlayerInput, ReseatingWithinTheFollowUpKeepsHimSeatedAndTheCarHeLeftLetsGo) {
+  SeatRig rig;
+  rig.router->SetSeat(rig.seat);
+  rig.Frames(10);
+  rig.router->SetSeat(nullptr);
+  rig.router->SetSeat(rig.seat);
+  rig.Frames(10);
+  EXPECT_EQ(rig.player->GetTransform()->Parent(), rig.seat->GetTransform());
+  EXPECT_NEAR(glm::distance(rig.player->GetTransform()->Position(), rig.seat->GetTransform()->Position()), 0, 0.01);
+
+  auto* other = rig.Make("Other car");
+  other->GetTransform()->SetPosition({10, 1, 0});
+  other->AddComponent<Rigidbody>()->SetMass(1200);
+  other->AddComponent<BoxCollider>()->SetSize({2, 1, 4});
+  auto* otherCar = other->AddComponent<CarControllerV2>();
+  auto* otherSeatObject = rig.Make("Other seat", other);
+  auto* otherSeat = otherSeatObject->AddComponent<CarInteractable>();
+  otherSeat->MutableInfo().SeatPlacement = otherSeatObject->GetTransform();
+  InputState drive;
+  drive.Move = {0.3f, 1};
+  rig.source->queue.push_back(drive);
+  rig.Frames(1);
+  ASSERT_EQ(rig.car->MoveInput(), Vec2(0.3f, 1));
+  rig.router->SetSeat(otherSeat);
+  EXPECT_EQ(rig.car->MoveInput(), Vec2(0, 0)) << "the car left behind drives on by itself";
+  EXPECT_EQ(rig.router->CurrentCar(), otherCar);
+  rig.Frames(10);
+  EXPECT_EQ(rig.player->GetTransform()->Parent(), otherSeat->GetTransform());
+}
+
 TEST(PlayerInput, LeavingOnFootOnlyReportsTheMissingSeat) {
   SeatRig rig;
   LogCapture log;

@@ -23,7 +23,14 @@ namespace {
 using namespace Engine;
 using namespace Rustwind;
 
+// The status line is a debug line: on for these tests, off again after.
+struct DebugLog {
+  DebugLog() { Log::SetDebugEnabled(true); }
+  ~DebugLog() { Log::SetDebugEnabled(false); }
+};
+
 struct EnemyWorld {
+  DebugLog debug;
   TestSupport::World w;
   TestSupport::AnalyticsLog analytics;
   LogCapture log;
@@ -106,7 +113,7 @@ TEST(Enemy, AggressiveRunsOnlyBetweenItsDistancesAndLogsEachFrame) {
     Animator* animator = enemy->GetAnimator();
     EXPECT_EQ(animator->GetBool(Enemy::IsRunningHash), c.running) << c.distance;
     EXPECT_EQ(animator->GetBool(Enemy::IsFiringHash), c.firing) << c.distance;
-    EXPECT_EQ(t.log.Count(LogLevel::Info, c.line), 2) << c.line;
+    EXPECT_EQ(t.log.Count(LogLevel::Debug, c.line), 2) << c.line;
     // Off the mesh the agent is never sent anywhere.
     EXPECT_EQ(enemy->Agent()->Destination(), Vec3(0));
   }

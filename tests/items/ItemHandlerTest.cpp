@@ -143,6 +143,35 @@ TEST(ItemHandler, CarriedWeaponFiresIgnoresUseAndPointsAlongTheView) {
   EXPECT_GT(glm::dot(item->GetTransform()->Forward(), view), 0.9999f);
 }
 
+// Each carry takes its own kind's hold point and smoothing, whatever was carried before.
+TEST(ItemHandler, FoodAfterAWeaponIsHeldAtTheDefaultHold) {
+  HandlerWorld t;
+  ItemHoldingSettings* weaponHold = t.handler->GetType().FindField("_weaponSetting")->As<ItemHoldingSettings>(
+      t.handler->GetType().FieldOwner(t.handler));
+  *weaponHold = {0.03f, Vec3(0.22f, -0.2f, 0.62f)};
+  const ItemHoldingSettings fallback;
+  TestWeapon* weapon = nullptr;
+  Item* pistol = t.Ahead(t.MakeWeapon("pistol", 5, &weapon));
+  Item* food = t.MakeItem("food", ItemType::Food);
+  food->GetTransform()->SetPosition(Vec3(0, 0, -20));
+  t.Frame();
+  t.Press(&InputState::Interaction1);
+  ASSERT_TRUE(t.Carrying());
+  t.Frame();
+  EXPECT_EQ(t.holding->CurrentHoldSettings().Offset, weaponHold->HoldOffset);
+  t.Press(&InputState::Interaction1);  // dropped
+  ASSERT_FALSE(t.Carrying());
+  pistol->GetTransform()->SetPosition(Vec3(0, 0, -20));
+  t.Ahead(food);
+  t.Frame();
+  t.Frame();
+  t.Press(&InputState::Interaction1);
+  ASSERT_TRUE(t.Carrying());
+  t.Frame();
+  EXPECT_EQ(t.holding->CurrentHoldSettings().Offset, fallback.HoldOffset);
+  EXPECT_FLOAT_EQ(t.holding->CurrentHoldSettings().SmoothDamp, fallback.HoldSmoothDamp);
+}
+
 TEST(ItemHandler, PanelTextsByKind) {
   ItemWorld t;
   TestWeapon* weapon = nullptr;

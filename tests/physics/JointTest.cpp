@@ -230,8 +230,11 @@ TEST(JointTest, DestructionInAnyOrder) {
       Runtime rt;
       Rigidbody* anchor = nullptr;
       std::vector<ConeTwistJoint*> chain = MakeChain({0, 5, 0}, 3, &anchor);
+      Rigidbody* witness = Box({5, 20, 0}, {0.2f, 0.2f, 0.2f}, 1, "Witness");  // falls freely throughout
       Steps(rt, 10);
       ConeTwistJoint* j = chain[1];
+      Ref<ConeTwistJoint> top = chain[0];  // survives unless its object or the anchor goes
+      const float witnessBefore = witness->GetTransform()->Position().y;
       Object* target = nullptr;
       switch (first) {
         case ConnectedBody: target = j->ConnectedBody(); break;
@@ -244,6 +247,18 @@ TEST(JointTest, DestructionInAnyOrder) {
       if (deferred) Destroy(target);
       else DestroyImmediate(target);
       Steps(rt, 50);
+      EXPECT_LT(witness->GetTransform()->Position().y, witnessBefore - 1) << "the world stopped stepping";
+      for (Rigidbody* body : FindObjectsOfType<Rigidbody>()) {
+        const Vec3 p = body->GetTransform()->Position();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << body->GetGameObject()->Name();
+      }
+      const bool topKept = first != ConnectedObject && first != Everything;
+      EXPECT_EQ(static_cast<bool>(top), topKept);
+      // Its own body is the one destroyed in the first case; otherwise it holds on.
+      if (ConeTwistJoint* kept = top.Get(); kept && first != ConnectedBody) {
+        EXPECT_TRUE(kept->IsHolding());
+        EXPECT_LT(MaxSeparation({kept}), 0.01f);  // still hanging from the anchor
+      }
     }
   }
   // The world itself goes with joints still in it.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 
 #include "tests/session/GameProcess.h"
 
@@ -101,6 +102,27 @@ TEST(AppQuit, ADeadPlayerIsNotSavedOnQuit) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("Not saved on quit: the player is dead"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(dir / "data/save.json"));
+}
+
+}  // namespace SessionTests
+
+namespace SessionTests {
+
+// A quit save that cannot be written says so and the process fails, so a
+// script or launcher does not take the session for saved.
+TEST(AppQuit, AFailedQuitSaveIsReportedAndExitsThree) {
+  ScratchDir dir("unwritable");
+  {
+    std::ofstream blocker(dir / "file");
+    blocker << "a regular file where the data folder's parent should be";
+  }
+  const Finished run = RunGame({"--headless", "--dt", "0.02", "--data-dir", (dir / "file" / "data").string(),
+                                "--frames", "30", "--new-game"},
+                               dir / "log.txt");
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_EQ(run.output.find("session saved"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("quit: the session could not be saved"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("summary frames="), std::string::npos) << "the run still ends cleanly: " << run.output;
 }
 
 }  // namespace SessionTests

@@ -230,6 +230,26 @@ TEST(Continue, ASaveThatNoLongerMatchesTheContentRestoresWhatItCanAndSaysWhy) {
   }
 }
 
+// Health reaching the death line and a save in the same frame, in either
+// order: no saved session holds a player who is dead or about to be.
+TEST(Autosave, NeverCapturesAPlayerAtTheDeathLine) {
+  for (const bool deathRuleFirst : {false, true}) {
+    SCOPED_TRACE(deathRuleFirst ? "death rule first" : "save first");
+    GameScene game;
+    game.Load(1);
+    game.Frames(30);
+    SaveManager::Instance()->Save();
+    const float alive = LiveSave().Session.CharacterObject.Health;
+    ASSERT_GT(alive, FPSController::kDeathHealth);
+    FPSController::Instance()->SetHealth(0.05f);
+    if (deathRuleFirst) game.Frames(1);
+    SaveManager::Instance()->Save();
+    EXPECT_FLOAT_EQ(LiveSave().Session.CharacterObject.Health, alive) << "a dying session was saved";
+    EXPECT_FALSE(SaveManager::SaveOnQuit());
+    DunePluginAndroid::WaitForSaves();
+  }
+}
+
 TEST(FallGuard, LiftsABodyFromBelowTenMetresOnceASecondAndMarksItOnce) {
   GameScene game;
   game.Load(1);  // the menu stands paused
