@@ -34,13 +34,13 @@ std::string ToPrettyJson(const SavesYG& save, int indent = 2);
 // 2,000 items and 200 parts takes about 350 kB).
 inline constexpr size_t kMaxSaveBytes = 16 * 1024 * 1024;
 
-// The world the game holds. Positions beyond kMaxWorldCoordinate metres on
-// any axis (float steps there are already a metre; a hundred hours of
-// driving stay inside) and segment cells beyond kMaxWorldCell (the cell of such a
-// position at the default 50 m size; cell times any allowed segment size
-// fits 32 bits) are read as fresh values with one warning each, like values
-// of the wrong type: they would overflow the grid maths or turn into nan.
-inline constexpr float kMaxWorldCoordinate = 1.0e7f;
+// The world the game holds. Positions beyond Engine::kMaxWorldCoordinate
+// metres on any axis (a hundred hours of driving stay inside) and segment
+// cells beyond kMaxWorldCell (the cell of such a position at the default 50 m
+// size; cell times any allowed segment size fits 32 bits) are read as fresh
+// values with one warning each, like values of the wrong type: they would
+// overflow the grid maths or turn into nan.
+using Engine::Math::kMaxWorldCoordinate;
 inline constexpr int kMaxWorldCell = 200000;
 
 // Parses a save document into out, which starts from a fresh save. On a
