@@ -8,6 +8,7 @@
 #include "game/platform/PlatformIntegration.h"
 #include "game/player/FPSController.h"
 #include "game/session/BodySaver.h"
+#include "game/session/RestoreBounds.h"
 #include "game/session/SaveRObject.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
@@ -116,6 +117,10 @@ bool SaveManager::HasSave() const {
 void SaveManager::Update() {
   if (!_primary) return;
   Log::Info(std::string("Update SAVE = ") + TrueFalse(HasSave()));
+  if (_continuingFrames > 0 && --_continuingFrames == 0) {
+    // The frame after the restore has been played through: the save is safe to continue again.
+    if (IPlatformLayer* layer = PlatformIntegration::Current()) layer->MarkContinuing(false);
+  }
   if (!_initialized || !_isGame) return;
   _saveTimer += Time::DeltaTime();
   if (_saveTimer > _saveInterval) {
@@ -227,11 +232,16 @@ void SaveManager::Load() {
   IPlatformLayer* layer = PlatformIntegration::Current();
   if (!layer) return;
   // A copy: restoring may store settings through the layer's live save data.
-  const YG::MSession session = layer->GetSaveData().Session;
+  YG::MSession session = layer->GetSaveData().Session;
   if (!session.HasSave) {
     Log::Info("Saves empty");
     return;
   }
+  // A restore that crashes or hangs must not do so at every start: the save
+  // is marked until the continued session has played its first frame.
+  layer->MarkContinuing(true);
+  _continuingFrames = 2;
+  for (const std::string& warning : BoundRestore(session, RestoreLimitsFor(session))) Log::Warning(warning);
   RestoreCars(session);
   RestorePlayer(session);
   RestorePoses(session);
@@ -239,6 +249,14 @@ void SaveManager::Load() {
   RestoreCarParts(session);
   RestoreSegments(session);
   RestoreTimeOfDay(session);
+}
+
+RestoreLimits SaveManager::RestoreLimitsFor(const YG::MSession& session) {
+  RestoreLimits limits;
+  SegmentSpawner* spawner = SegmentSpawner::Instance();
+  limits.segments = spawner ? static_cast<size_t>(2 * std::max(spawner->_preloadDistance, 0) + 1) : 0;
+  if (spawner) limits.centre = spawner->CellOf(session.CharacterObject.ObjectData.Position);
+  return limits;
 }
 
 void SaveManager::RestoreCars(const YG::MSession& session) {
