@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,23 @@ struct AppOptions {
   bool continueGame = false;  // the main menu's "continue", without the menu
 };
 
+// Values the parser accepts but a run cannot use: exit code 2 with the reason.
+// A frame time must be a positive finite number (0 stalls time, inf and nan
+// break every position), and the input script must be a file.
+std::optional<int> CheckOptions(const AppOptions& o) {
+  auto refuse = [](const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return std::optional<int>(2);
+  };
+  if (!std::isfinite(o.dt) || o.dt <= 0.0f)
+    return refuse(fmt::format("--dt {}: the frame time must be a positive number of seconds", o.dt));
+  if (o.frames < 0) return refuse(fmt::format("--frames {}: the frame count cannot be negative", o.frames));
+  std::error_code ec;
+  if (!o.inputScript.empty() && std::filesystem::is_directory(o.inputScript, ec))
+    return refuse(fmt::format("--input-script {}: is a folder, not a script file", o.inputScript));
+  return std::nullopt;
+}
+
 // Parses the command line; returns an exit code when the app should stop at once.
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   CLI::App app{"Rustwind"};
@@ -93,6 +111,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
+  if (auto rc = CheckOptions(o)) return rc;
   if (!o.screenshot.empty() && o.frames <= 0) o.frames = 1;
   return std::nullopt;
 }

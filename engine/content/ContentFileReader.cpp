@@ -144,6 +144,9 @@ GameObject* ContentFileReader::CreateObject(const nlohmann::json& node, Transfor
         if (!named) name = tpl->Name();
         go = Instantiate(tpl, parent);
         if (go && go->GetScene() != scene_) ObjectOps::MoveSubtreeToScene(go, scene_);
+      } else {
+        // The template's own error names only the missing file; this one names who refers to it.
+        ErrorAt(site, "template \"" + file + "\" could not be loaded");
       }
     }
   }

@@ -22,6 +22,9 @@ namespace Math {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
+// How far from the origin, on any axis, a position may lie: float steps there
+// are already a metre, and the world's cell maths stay well inside 32 bits.
+constexpr float kMaxWorldCoordinate = 1.0e7f;
 
 inline const Vec3 kForward{0, 0, 1};
 inline const Vec3 kUp{0, 1, 0};

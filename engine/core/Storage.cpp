@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,6 +43,12 @@ std::string InData(const std::string& fileName) {
   const fs::path dir = DataFolder();
   std::error_code ec;
   fs::create_directories(dir, ec);
+  // Said once per folder: every save and setting would fail on it.
+  static std::string reported;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec) && reported != dir.string()) {
+    reported = dir.string();
+    Log::Error("[Storage] the data folder {} is a file, not a folder: nothing can be saved there", reported);
+  }
   return (dir / fileName).string();
 }
 }  // namespace Paths
@@ -48,13 +56,20 @@ std::string InData(const std::string& fileName) {
 bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error) {
   const fs::path target(path);
   const fs::path tmp = target.parent_path() / (target.filename().string() + ".tmp");
+  // The reason (errno) is taken before the clean-up can change it.
   auto fail = [&](const std::string& what) {
-    if (error) *error = what + ": " + tmp.string();
+    const int reason = errno;
+    if (error) *error = what + " " + tmp.string() + ": " + std::strerror(reason);
     ::unlink(tmp.c_str());
     return false;
   };
   std::error_code ec;
   if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+  // A folder in the way (or a file where the folder should be) is said as such, not as a failed create.
+  if (const fs::path dir = target.parent_path(); !dir.empty() && fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+    if (error) *error = dir.string() + " is a file, not a folder";
+    return false;
+  }
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail("cannot create");
   const char* p = text.data();
@@ -62,19 +77,44 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, std::stri
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
     if (n <= 0) {
+      const int reason = n == 0 ? EIO : errno;
       ::close(fd);
+      errno = reason;
       return fail("cannot write");
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0) {
+    const int reason = errno;
     ::close(fd);
+    errno = reason;
     return fail("cannot flush");
   }
-  ::close(fd);
+  if (::close(fd) != 0) return fail("cannot close");
   if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail("cannot rename");
   return true;
+}
+
+std::string KeepAside(const std::string& path, std::string* error) {
+  for (int n = 0; n < 10000; ++n) {
+    std::string target = path + ".broken";
+    if (n > 0) target += "." + std::to_string(n);
+    // A hard link claims the name only when it is free, so an older copy is
+    // never replaced; without hard links, check then rename.
+    if (::link(path.c_str(), target.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return target;
+    }
+    if (errno == EEXIST) continue;
+    std::error_code ec;
+    if (fs::exists(target, ec)) continue;
+    if (std::rename(path.c_str(), target.c_str()) == 0) return target;
+    if (error) *error = std::strerror(errno);
+    return {};
+  }
+  if (error) *error = "no free name";
+  return {};
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
@@ -101,11 +141,33 @@ void Load() {
   if (s.loaded) return;
   s.loaded = true;
   s.values.clear();
-  const auto text = ReadFile(FilePath());
-  if (!text) return;
-  const auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Warning("[Settings] settings.json does not parse; starting with no stored settings");
+  const std::string path = FilePath();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return;
+  // A few integers: a file far larger is not read (parsing megabytes would hold up the start).
+  const std::uintmax_t size = fs::file_size(path, ec);
+  std::string why;
+  std::optional<std::string> text;
+  if (ec) why = "cannot be read";
+  else if (size > kMaxSettingsBytes)
+    why = "has " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxSettingsBytes / 1024) +
+          " kB stored settings may have";
+  else if (!(text = ReadFile(path))) why = "cannot be read";
+  nlohmann::json j;
+  if (text) {
+    j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) why = "does not parse";
+  }
+  if (!why.empty()) {
+    // Kept aside like a broken save, so the next change does not overwrite it.
+    std::string error;
+    const std::string kept = KeepAside(path, &error);
+    if (!kept.empty())
+      Log::Warning("[Settings] settings.json {}; kept as {}, starting with no stored settings", why,
+                   fs::path(kept).filename().string());
+    else
+      Log::Warning("[Settings] settings.json {} and could not be kept aside ({}); starting with no stored settings",
+                   why, error);
     return;
   }
   for (auto it = j.begin(); it != j.end(); ++it)

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent data folder and the stored settings kept in it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,16 @@ std::string InData(const std::string& fileName);
 // renames it over the target, so the target is never left half written.
 bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
 std::optional<std::string> ReadFile(const std::string& path);
+// Moves a file that cannot be used to the first free "<path>.broken",
+// "<path>.broken.1", ... (an older copy is never replaced). The new path, or
+// "" with the reason when it could not be moved.
+std::string KeepAside(const std::string& path, std::string* error = nullptr);
 
 // Integer settings by key, stored in "settings.json" of the data folder and
-// written through on every change.
+// written through on every change. A file that does not parse, or is larger
+// than kMaxSettingsBytes, is kept aside (KeepAside) with one warning.
 namespace Settings {
+inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 int GetInt(const std::string& key, int defaultValue = 0);
 void SetInt(const std::string& key, int value);
 bool HasKey(const std::string& key);

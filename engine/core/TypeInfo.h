@@ -482,6 +482,40 @@ class MemberField final : public FieldInfo {
   F Owner::*member_;
 };
 
+// A number whose content value must lie within [lo, hi]: a value outside is a
+// content error and the field keeps its value. For sizes and counts that the
+// arithmetic or the memory behind them could not take.
+template <class Owner, class F>
+class BoundedField final : public FieldInfo {
+  static_assert(std::is_arithmetic_v<F>);
+
+ public:
+  BoundedField(std::string name, F Owner::*member, F lo, F hi)
+      : FieldInfo(std::move(name), FieldTraits<F>::kKind, typeid(F)), member_(member), lo_(lo), hi_(hi) {}
+  void Copy(void* dst, const void* src, const RefRemap& remap) const override {
+    FieldTraits<F>::Copy(static_cast<Owner*>(dst)->*member_, static_cast<const Owner*>(src)->*member_, remap);
+  }
+  void* Address(void* owner) const override { return &(static_cast<Owner*>(owner)->*member_); }
+  bool Read(void* owner, const nlohmann::json& value, ContentReadContext& ctx) const override {
+    F v = static_cast<Owner*>(owner)->*member_;
+    if (!ContentValue::ReadAs(v, value, ctx)) return false;
+    if (!(v >= lo_ && v <= hi_)) {
+      ctx.Error(ContentValue::Quote(value) + " is out of range (" + std::to_string(lo_) + " to " + std::to_string(hi_) +
+                ")");
+      return false;
+    }
+    static_cast<Owner*>(owner)->*member_ = v;
+    return true;
+  }
+  nlohmann::json Write(const void* owner, ContentWriteContext& ctx) const override {
+    return ContentValue::WriteAs(static_cast<const Owner*>(owner)->*member_, ctx);
+  }
+
+ private:
+  F Owner::*member_;
+  F lo_, hi_;
+};
+
 using FieldVector = std::vector<std::unique_ptr<FieldInfo>>;
 
 namespace ContentValue {
@@ -538,6 +572,20 @@ class FieldList {
         return *this;
       }
     out_.push_back(std::make_unique<MemberField<Owner, F>>(std::move(name), m));
+    return *this;
+  }
+  // A number that content may set only within [lo, hi] (see BoundedField).
+  template <class C, class F>
+  FieldList& AddBounded(std::string name, F C::*member, F lo, F hi) {
+    static_assert(std::is_base_of_v<C, Owner>);
+    F Owner::*m = member;
+    auto field = std::make_unique<BoundedField<Owner, F>>(name, m, lo, hi);
+    for (auto& f : out_)
+      if (f->Name() == name) {
+        f = std::move(field);
+        return *this;
+      }
+    out_.push_back(std::move(field));
     return *this;
   }
 

@@ -6,6 +6,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -33,6 +35,12 @@ void MoveObject(std::string_view arg) {
   }
   GameObject* go = FindGameObject(rest);
   if (!go) throw std::invalid_argument("no object named '" + std::string(rest) + "'");
+  // Beyond the world's edge positions lose their metres and the cell maths overflow.
+  const Vec3 to = go->GetTransform()->Position() + Vec3(offset[0], offset[1], offset[2]);
+  for (int i = 0; i < 3; ++i)
+    if (!(std::fabs(to[i]) <= Math::kMaxWorldCoordinate))
+      throw std::invalid_argument(fmt::format("move would take '{}' beyond {} m from the origin", rest,
+                                              static_cast<long long>(Math::kMaxWorldCoordinate)));
   go->GetTransform()->Translate(Vec3(offset[0], offset[1], offset[2]));
 }
 

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Storage.h"
@@ -19,30 +21,7 @@ namespace YG {
 namespace {
 
 // Moves a broken save to the first free "<path>.broken", "<path>.broken.1", ...
-// A hard link claims the name only when it is free, so an older copy is never
-// replaced; file systems without hard links fall back to check-then-rename.
-std::string MoveAside(const std::string& path, std::string* error) {
-  for (int n = 0; n < 10000; ++n) {
-    std::string target = path;
-    target += ".broken";
-    if (n > 0) {
-      target += '.';
-      target += std::to_string(n);
-    }
-    if (::link(path.c_str(), target.c_str()) == 0) {
-      ::unlink(path.c_str());
-      return target;
-    }
-    if (errno == EEXIST) continue;
-    std::error_code ec;
-    if (fs::exists(target, ec)) continue;
-    if (std::rename(path.c_str(), target.c_str()) == 0) return target;
-    if (error) *error = std::strerror(errno);
-    return {};
-  }
-  if (error) *error = "no free name";
-  return {};
-}
+std::string MoveAside(const std::string& path, std::string* error) { return Engine::KeepAside(path, error); }
 
 }  // namespace
 
@@ -52,10 +31,15 @@ SaveLoadResult SaveFile::Load(const std::string& path) {
   if (!fs::exists(path, ec)) return result;  // Missing: a fresh save
 
   const std::string name = fs::path(path).filename().string();
+  const std::string mark = path + ".continuing";
+  const bool crashed = fs::exists(mark, ec);
   // An oversized file is not even read: it could take more memory than the game has.
   const std::uintmax_t size = fs::file_size(path, ec);
   std::optional<std::string> text;
-  if (ec) {
+  if (crashed) {
+    ::unlink(mark.c_str());
+    result.error = "the last start that continued it did not reach its first frame";
+  } else if (ec) {
     result.error = "cannot read the file";
   } else if (size > kMaxSaveBytes) {
     result.error = "the file has " + std::to_string(size) + " bytes, more than the " +
@@ -66,7 +50,12 @@ SaveLoadResult SaveFile::Load(const std::string& path) {
   }
   if (text && FromJson(*text, result.data, &result.error, &result.warnings)) {
     result.status = SaveLoadStatus::Loaded;
-    for (const std::string& w : result.warnings) Engine::Log::Warning("[SaveFile] {}: {}", name, w);
+    // Each scene's platform layer reads the file again: the same text is not warned about twice.
+    static std::pair<std::string, size_t> warnedFor;
+    std::pair<std::string, size_t> key{path, std::hash<std::string>()(*text)};
+    if (key != warnedFor)
+      for (const std::string& w : result.warnings) Engine::Log::Warning("[SaveFile] {}: {}", name, w);
+    if (!result.warnings.empty()) warnedFor = std::move(key);
     return result;
   }
   result.status = SaveLoadStatus::Broken;
@@ -75,7 +64,10 @@ SaveLoadResult SaveFile::Load(const std::string& path) {
 
   std::string moveError;
   result.movedTo = MoveAside(path, &moveError);
-  if (!result.movedTo.empty()) {
+  if (crashed && !result.movedTo.empty()) {
+    Engine::Log::Warning("[SaveFile] {}: {}; kept as {}, starting a fresh save", name, result.error,
+                         fs::path(result.movedTo).filename().string());
+  } else if (!result.movedTo.empty()) {
     Engine::Log::Warning("[SaveFile] {} is not a valid save ({}); kept as {}, starting a fresh save", name,
                          result.error, fs::path(result.movedTo).filename().string());
   } else {
@@ -84,6 +76,14 @@ SaveLoadResult SaveFile::Load(const std::string& path) {
         result.error, moveError);
   }
   return result;
+}
+
+void SaveFile::MarkContinuing(const std::string& path, bool continuing) {
+  const std::string mark = path + ".continuing";
+  std::string error;
+  if (!continuing) ::unlink(mark.c_str());
+  else if (!Engine::WriteFileAtomic(mark, "continuing\n", &error))
+    Engine::Log::Warning("[SaveFile] cannot mark {} as being continued: {}", fs::path(path).filename().string(), error);
 }
 
 bool SaveFile::Save(const std::string& path, const SavesYG& save, std::string* error) {

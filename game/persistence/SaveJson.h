@@ -34,6 +34,15 @@ std::string ToPrettyJson(const SavesYG& save, int indent = 2);
 // 2,000 items and 200 parts takes about 350 kB).
 inline constexpr size_t kMaxSaveBytes = 16 * 1024 * 1024;
 
+// The world the game holds. Positions beyond Engine::kMaxWorldCoordinate
+// metres on any axis (a hundred hours of driving stay inside) and segment
+// cells beyond kMaxWorldCell (the cell of such a position at the default 50 m
+// size; cell times any allowed segment size fits 32 bits) are read as fresh
+// values with one warning each, like values of the wrong type: they would
+// overflow the grid maths or turn into nan.
+using Engine::Math::kMaxWorldCoordinate;
+inline constexpr int kMaxWorldCell = 200000;
+
 // Parses a save document into out, which starts from a fresh save. On a
 // document that does not parse, is not an object or is beyond the limits
 // returns false, leaves out as a fresh save and puts the reason in *error.

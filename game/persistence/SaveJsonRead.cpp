@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -152,11 +153,12 @@ class Reader {
     });
   }
 
+  // Positions: coordinates beyond the world the game holds are refused like ill-typed values.
   bool Vec(Engine::Vec3& v) {
     return Object([&](std::string_view k) {
-      if (k == "x") return Float(v.x);
-      if (k == "y") return Float(v.y);
-      if (k == "z") return Float(v.z);
+      if (k == "x") return Coordinate(v.x);
+      if (k == "y") return Coordinate(v.y);
+      if (k == "z") return Coordinate(v.z);
       return Skip();
     });
   }
@@ -173,8 +175,8 @@ class Reader {
 
   bool Grid(Engine::IVec2& g) {
     return Object([&](std::string_view k) {
-      if (k == "x") return Int(g.x);
-      if (k == "y") return Int(g.y);
+      if (k == "x") return Cell(g.x);
+      if (k == "y") return Cell(g.y);
       return Skip();
     });
   }
@@ -357,6 +359,27 @@ class Reader {
       return true;
     }
     out = v;
+    return true;
+  }
+
+  bool Coordinate(float& out) {
+    Ws();
+    const char* start = p_;
+    if (!Float(out)) return false;
+    if (std::fabs(out) <= kMaxWorldCoordinate) return true;
+    out = 0.0f;
+    Warn(start, std::string(start, p_) + " is outside the world (beyond " +
+                    std::to_string(static_cast<long long>(kMaxWorldCoordinate)) + " m)");
+    return true;
+  }
+
+  bool Cell(int& out) {
+    Ws();
+    const char* start = p_;
+    if (!Int(out)) return false;
+    if (out >= -kMaxWorldCell && out <= kMaxWorldCell) return true;
+    out = 0;
+    Warn(start, std::string(start, p_) + " is outside the world (beyond cell " + std::to_string(kMaxWorldCell) + ")");
     return true;
   }
 

@@ -1,5 +1,7 @@
 #include "game/persistence/SaveWriter.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "game/persistence/SaveFile.h"
 
@@ -20,12 +22,24 @@ SaveWriter::~SaveWriter() {
 }
 
 void SaveWriter::ReportErrors(std::unique_lock<std::mutex>& lock) {
-  if (_errors.empty()) return;
+  if (_errors.empty() && !_recovered) return;
   std::vector<std::string> errors;
-  errors.swap(_errors);
+  for (std::string& e : _errors)
+    if (e != _lastLogged) {
+      _lastLogged = e;
+      errors.push_back(std::move(e));
+    }
+  _errors.clear();
+  const bool recovered = std::exchange(_recovered, false);
   lock.unlock();  // the log is the main thread's; the worker only leaves its failures here
+  if (recovered) Engine::Log::Info("[SaveWriter] saving works again");
   for (const std::string& e : errors) Engine::Log::Error("[SaveWriter] {}", e);
   lock.lock();
+}
+
+bool SaveWriter::Failing() const {
+  std::lock_guard lock(_mutex);
+  return _failing;
 }
 
 void SaveWriter::Submit(std::string path, SavesYG snapshot) {
@@ -65,7 +79,13 @@ void SaveWriter::Run() {
     lock.lock();
     _writing = false;
     ++(ok ? _stats.written : _stats.failed);
-    if (!ok) _errors.push_back("cannot write " + job.path + ": " + error);
+    _failing = !ok;
+    if (!ok) {
+      _errors.push_back("cannot write " + job.path + ": " + error);
+    } else if (!_lastLogged.empty()) {
+      _lastLogged.clear();
+      _recovered = true;
+    }
     if (!_pending) _idle.notify_all();
   }
   _idle.notify_all();

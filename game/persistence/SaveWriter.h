@@ -6,6 +6,7 @@
 // being written waits as the next one, and a newer one replaces it there: every
 // snapshot is the whole session, so only the latest needs to reach the disk.
 // Anything that reads the file, and the end of the process, waits first.
+// A failure is logged with its reason once, not at every autosave.
 
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +42,8 @@ class SaveWriter {
     uint64_t failed = 0;
   };
   Stats GetStats() const;
+  // True from a failed write until a write succeeds again (the HUD tells the player).
+  bool Failing() const;
 
  private:
   struct Job {
@@ -58,6 +61,11 @@ class SaveWriter {
   bool _stop = false;
   Stats _stats;
   std::vector<std::string> _errors;  ///< failures of the worker, logged by the caller
+  // The failure last logged: the same reason at every autosave is logged once,
+  // again when it changes, and once more after a write succeeded in between.
+  std::string _lastLogged;
+  bool _failing = false;
+  bool _recovered = false;  ///< a write succeeded after a logged failure; said once
   std::thread _worker;  ///< started by the first submit
 };
 

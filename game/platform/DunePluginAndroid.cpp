@@ -121,6 +121,10 @@ void DunePluginAndroid::SaveProgress() {
   YG::SaveWriter::Instance().Submit(FilePath(), GetSaveData());
 }
 
+void DunePluginAndroid::MarkContinuing(bool continuing) { YG::SaveFile::MarkContinuing(FilePath(), continuing); }
+
+bool DunePluginAndroid::SaveFailing() const { return YG::SaveWriter::Instance().Failing(); }
+
 void DunePluginAndroid::WaitForSaves() { YG::SaveWriter::Instance().Wait(); }
 
 void DunePluginAndroid::Pause(bool pause) { Engine::Time::SetTimeScale(pause ? 0.0f : 1.0f); }

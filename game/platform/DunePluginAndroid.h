@@ -43,6 +43,8 @@ class DunePluginAndroid : public IPlatformLayer {
   void SetSaveRaw(const std::string& data) override;
   // Hands the save data to the background writer and returns at once.
   void SaveProgress() override;
+  void MarkContinuing(bool continuing) override;
+  bool SaveFailing() const override;
   // Returns once every save asked for is on disk (quitting, tests, tools).
   static void WaitForSaves();
 

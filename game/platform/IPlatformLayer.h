@@ -47,6 +47,12 @@ class IPlatformLayer {
   virtual void SetSaveRaw(const std::string& data) = 0;
   // Writes the live save data to the save file now.
   virtual void SaveProgress() = 0;
+  // Marks the save file while a continue is restoring it (true), until the
+  // continued session has played its first frame (false): a start that finds
+  // the mark keeps the file aside as broken rather than crash on it again.
+  virtual void MarkContinuing(bool continuing) { (void)continuing; }
+  // True while the latest save could not be written.
+  virtual bool SaveFailing() const { return false; }
 
   // true: game time stops (time scale 0); false: normal speed (time scale 1).
   virtual void Pause(bool pause) = 0;

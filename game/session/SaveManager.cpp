@@ -10,6 +10,7 @@
 #include "game/platform/PlatformIntegration.h"
 #include "game/player/FPSController.h"
 #include "game/session/BodySaver.h"
+#include "game/session/RestoreBounds.h"
 #include "game/session/SaveRObject.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
@@ -122,6 +123,10 @@ bool SaveManager::HasSave() const {
 void SaveManager::Update() {
   if (!_primary) return;
   Log::Debug("Update SAVE = {}", TrueFalse(HasSave()));
+  if (_continuingFrames > 0 && --_continuingFrames == 0) {
+    // The frame after the restore has been played through: the save is safe to continue again.
+    if (IPlatformLayer* layer = PlatformIntegration::Current()) layer->MarkContinuing(false);
+  }
   if (!_initialized || !_isGame) return;
   _saveTimer += Time::DeltaTime();
   if (_saveTimer > _saveInterval) {
@@ -249,12 +254,17 @@ void SaveManager::Load() {
   IPlatformLayer* layer = PlatformIntegration::Current();
   if (!layer) return;
   // A copy: restoring may store settings through the layer's live save data.
-  const YG::MSession session = layer->GetSaveData().Session;
+  YG::MSession session = layer->GetSaveData().Session;
   if (!session.HasSave) {
     Log::Info("Saves empty");
     return;
   }
   _madeByRestore.clear();
+  // A restore that crashes or hangs must not do so at every start: the save
+  // is marked until the continued session has played its first frame.
+  layer->MarkContinuing(true);
+  _continuingFrames = 2;
+  for (const std::string& warning : BoundRestore(session, RestoreLimitsFor(session))) Log::Warning(warning);
   RestoreCars(session);
   RestorePlayer(session);
   RestorePoses(session);
@@ -264,6 +274,14 @@ void SaveManager::Load() {
   HandMadeObjectsToSegments();
   RestBodiesWithoutGround();
   RestoreTimeOfDay(session);
+}
+
+RestoreLimits SaveManager::RestoreLimitsFor(const YG::MSession& session) {
+  RestoreLimits limits;
+  SegmentSpawner* spawner = SegmentSpawner::Instance();
+  limits.segments = spawner ? static_cast<size_t>(2 * std::max(spawner->_preloadDistance, 0) + 1) : 0;
+  if (spawner) limits.centre = spawner->CellOf(session.CharacterObject.ObjectData.Position);
+  return limits;
 }
 
 void SaveManager::RestoreCars(const YG::MSession& session) {

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "game/core/SceneSingleton.h"
 #include "game/persistence/SavesYG.h"
+#include "game/session/RestoreBounds.h"
 
 namespace Engine {
 class Rigidbody;
@@ -71,6 +72,7 @@ class SaveManager : public SceneSingletonAuto<SaveManager> {
 
  private:
   void OnSceneLoaded(Engine::Scene& scene);
+  static RestoreLimits RestoreLimitsFor(const YG::MSession& session);
   void RestoreCars(const YG::MSession& session);
   void RestorePlayer(const YG::MSession& session);
   void RestorePoses(const YG::MSession& session);
@@ -92,6 +94,7 @@ class SaveManager : public SceneSingletonAuto<SaveManager> {
   bool _isGame = false;
   bool _initialized = false;
   bool _primary = false;  ///< this is the instance kept for the run
+  int _continuingFrames = 0;  ///< frames until a continued session counts as started
   std::vector<Engine::Ref<Engine::GameObject>> _carTemplates;
   std::unordered_map<std::string, Engine::Ref<Engine::GameObject>> _templateRegistry;
   Engine::EventToken _sceneLoadedToken = 0;

@@ -18,6 +18,7 @@
 #include "game/ui/MenuUI.h"
 #include "game/ui/PauseUI.h"
 #include "game/ui/RewardItem.h"
+#include "game/ui/SaveNoticeUI.h"
 #include "game/ui/UICounter.h"
 #include "game/ui/UIStatePanelsDisplay.h"
 
@@ -99,6 +100,7 @@ void RegisterGameUiComponents() {
   Engine::RegisterComponentTypes<CharacterStateUI, CarStatUI, DistanceCounter, UICounter, UIStatePanelsDisplay,
                                  FaceToCamera>();
   Engine::RegisterComponentTypes<GameOverUI, PauseUI, MenuUI, LinkOpener, AdCountdownUI, RewardItem>();
+  Engine::RegisterComponentTypes<SaveNoticeUI>();
   InstallSeams();
   RegisterLanguageCommand();
   RegisterDieCommand();

@@ -11,6 +11,8 @@ namespace Rustwind {
 class Segment : public Engine::Component {
   RW_COMPONENT(Segment)
  public:
+  static constexpr int kMaxSpawnChance = 1000000;  ///< content's limit on SpawnChance: a list's weights are summed
+
   Engine::IVec2 GridPos{0, 0};                    ///< cell of this instance (x along world x, y along world z)
   int SpawnChance = 100;                          ///< weight within the template list it belongs to
   std::string ID;                                 ///< template id, unique among the spawner's templates; saved
@@ -27,7 +29,7 @@ class Segment : public Engine::Component {
 
   static void Reflect(Engine::FieldList<Segment>& f) {
     f.Add("GridPos", &Segment::GridPos);
-    f.Add("SpawnChance", &Segment::SpawnChance);
+    f.AddBounded("SpawnChance", &Segment::SpawnChance, 0, kMaxSpawnChance);
     f.Add("ID", &Segment::ID);
     f.Add("bikeSpawnPoint", &Segment::bikeSpawnPoint);
   }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
+#include "game/persistence/SaveJson.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/world/CollectionSpawner.h"
@@ -14,12 +16,18 @@ namespace Rustwind {
 using namespace Engine;
 
 void SegmentSpawner::Awake() {
-  // The cell size divides world positions; a size of 0 or less from content is
-  // refused rather than dividing by zero.
-  if (_segmentSize <= 0) {
-    Log::Error("[SegmentSpawner] _segmentSize {} is not a positive size; keeping {}", _segmentSize,
+  // Content refuses these ranges already (naming the file); values set in code
+  // are held to them too: the size divides positions, and every kept cell is
+  // checked each frame.
+  if (_segmentSize <= 0 || _segmentSize > kMaxSegmentSize) {
+    Log::Error("[SegmentSpawner] _segmentSize {} is not a size from 1 to {}; keeping {}", _segmentSize, kMaxSegmentSize,
                kDefaultSegmentSize);
     _segmentSize = kDefaultSegmentSize;
+  }
+  if (_preloadDistance < 0 || _preloadDistance > kMaxPreloadDistance) {
+    Log::Error("[SegmentSpawner] _preloadDistance {} is not from 0 to {}; keeping {}", _preloadDistance,
+               kMaxPreloadDistance, std::clamp(_preloadDistance, 0, kMaxPreloadDistance));
+    _preloadDistance = std::clamp(_preloadDistance, 0, kMaxPreloadDistance);
   }
   for (SegmentGroup& g : _segmentGroups) {
     g.SpawnInterval = RoundDoSegmentSize(g.SpawnInterval);
@@ -32,13 +40,26 @@ void SegmentSpawner::Awake() {
 int SegmentSpawner::RoundDoSegmentSize(int value) const {
   if (_segmentSize == 0) return value;
   // Halves go to the even neighbour (the default floating-point rounding mode).
+  // The product is taken in 64 bits: near the 32-bit ends the rounded value
+  // lies beyond them and is held at the nearest multiple that fits.
   const float cells = std::nearbyint(static_cast<float>(value) / static_cast<float>(_segmentSize));
-  return static_cast<int>(cells) * _segmentSize;
+  const int64_t size = _segmentSize;
+  const int64_t rounded = static_cast<int64_t>(cells) * size;
+  const int64_t top = std::numeric_limits<int>::max() / size * size;
+  return static_cast<int>(std::clamp<int64_t>(rounded, -top, top));
 }
 
 IVec2 SegmentSpawner::CellOf(const Vec3& p) const {
+  // Held to the cells a save can hold: a position beyond the world (or nan)
+  // must not reach an out-of-range float-to-int conversion.
   const float size = static_cast<float>(_segmentSize);
-  return {static_cast<int>(p.x / size), static_cast<int>(p.z / size)};
+  auto cell = [&](float v) {
+    const float c = v / size;
+    if (std::isnan(c)) return 0;
+    return static_cast<int>(
+        std::clamp(c, -static_cast<float>(YG::kMaxWorldCell), static_cast<float>(YG::kMaxWorldCell)));
+  };
+  return {cell(p.x), cell(p.z)};
 }
 
 void SegmentSpawner::Update() {
@@ -120,10 +141,12 @@ Segment* SegmentSpawner::TrySpawnFromGroup(const SegmentGroup& group, IVec2 grid
 
 Segment* SegmentSpawner::TrySpawnFromArray(const std::vector<Ref<Segment>>& templates, IVec2 gridPos) {
   if (templates.empty()) return nullptr;
-  int total = 0;
+  // Summed in 64 bits: content limits each weight, not how many there are.
+  int64_t total = 0;
   for (auto& t : templates)
     if (t) total += t->SpawnChance;
-  int r = total > 0 ? Random::Range(0, total) : 0;
+  int64_t r =
+      total > 0 ? Random::Range(0, static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max()))) : 0;
   for (auto& t : templates) {
     if (!t) continue;
     r -= t->SpawnChance;
@@ -137,8 +160,9 @@ Segment* SegmentSpawner::SpawnSegmentInstance(Segment* segmentTemplate, IVec2 gr
   Segment* instance = Instantiate(segmentTemplate, Vec3(0), segmentTemplate->GetTransform()->Rotation(), parent);
   instance->GetGameObject()->SetActive(true);
   instance->GridPos = gridPos;
+  const int64_t size = _segmentSize;
   instance->GetTransform()->SetLocalPosition(
-      Vec3(static_cast<float>(_segmentSize * gridPos.x), 0, static_cast<float>(_segmentSize * gridPos.y)));
+      Vec3(static_cast<float>(size * gridPos.x), 0, static_cast<float>(size * gridPos.y)));
   OnSegmentLoaded.Invoke(instance);
   SegmentNavTiles::Loaded(gridPos);
   if (_loaded && bikeTemplate && instance->BikeSpawnPoint()) SpawnBike(instance);

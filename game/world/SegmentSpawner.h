@@ -24,6 +24,10 @@ class SegmentSpawner : public SceneSingleton<SegmentSpawner> {
   std::vector<Engine::Ref<Segment>> _segments;  ///< default templates
   std::vector<SegmentGroup> _segmentGroups;
   static constexpr int kDefaultSegmentSize = 50;
+  // What content may ask for: larger cells would ask the navigation builder
+  // for more memory than a phone has, and every kept cell is checked each frame.
+  static constexpr int kMaxSegmentSize = 500;
+  static constexpr int kMaxPreloadDistance = 100;
 
   int _segmentSize = kDefaultSegmentSize;  ///< cell edge in world units, positive
   int _preloadDistance = 2;                ///< cells kept on each side of the target's cell
@@ -34,8 +38,8 @@ class SegmentSpawner : public SceneSingleton<SegmentSpawner> {
   static void Reflect(Engine::FieldList<SegmentSpawner>& f) {
     f.Add("_segments", &SegmentSpawner::_segments);
     f.Add("_segmentGroups", &SegmentSpawner::_segmentGroups);
-    f.Add("_segmentSize", &SegmentSpawner::_segmentSize);
-    f.Add("_preloadDistance", &SegmentSpawner::_preloadDistance);
+    f.AddBounded("_segmentSize", &SegmentSpawner::_segmentSize, 1, kMaxSegmentSize);
+    f.AddBounded("_preloadDistance", &SegmentSpawner::_preloadDistance, 0, kMaxPreloadDistance);
     f.Add("_target", &SegmentSpawner::_target);
     f.Add("_sParent", &SegmentSpawner::_sParent);
     f.Add("bikeTemplate", &SegmentSpawner::bikeTemplate);

@@ -178,3 +178,28 @@ TEST(AppSummary, HeadlessDriveEndsWithTheSummaryLine) {
 }
 
 }  // namespace
+
+// Values the parser takes but a run cannot use: refused before anything starts.
+TEST(AppStart, RefusesUnusableArgumentsWithExitCodeTwo) {
+  TempDir dir("badargs");
+  fs::create_directories(dir.path / "script-folder");
+  const struct {
+    std::string args;
+    std::string named;
+  } cases[] = {
+      {"--frames 2 --dt nan", "--dt nan"},
+      {"--frames 2 --dt 0", "--dt 0"},
+      {"--frames 2 --dt -0.5", "--dt -0.5"},
+      {"--frames 2 --dt inf", "--dt inf"},
+      {"--frames -1", "--frames -1"},
+      {"--frames 2 --input-script " + Quote(dir / "script-folder"), "is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const AppRun run = RunIn(dir.path, Quote(RW_APP_BINARY) + " --headless " + c.args + " --data-dir " +
+                                           Quote(dir / "data"));
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
+    EXPECT_TRUE(Summary(run.output).empty()) << run.output;
+  }
+}

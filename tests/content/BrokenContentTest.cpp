@@ -18,18 +18,21 @@ TEST_F(ContentErrors, EachKindIsReportedWithFileAndPathAndTheRestLoads) {
   GameObject* broken = AssetDatabase::Get().LoadTemplate("broken/broken.json");
   ASSERT_NE(broken, nullptr);
   const std::vector<std::string> lines = ErrorLines(log);
-  ASSERT_EQ(lines.size(), 9u);
+  ASSERT_EQ(lines.size(), 11u);
   const std::string f = "[Content] assets/broken/broken.json: ";
   EXPECT_EQ(lines[0], f + "Broken: unknown component type \"WheelX\"");
+  // A missing or broken template is named, and so is the place that refers to it.
   EXPECT_EQ(lines[1], "[Content] assets/broken/missing.json: file not found");
-  EXPECT_EQ(lines[2].rfind("[Content] assets/broken/bad.json: bad JSON: ", 0), 0u) << lines[2];
-  EXPECT_NE(lines[2].find("line 4"), std::string::npos) << lines[2];
-  EXPECT_EQ(lines[3], f + "Broken:Car.body: dangling reference \"Broken/Nowhere\": no object \"Broken/Nowhere\"");
-  EXPECT_EQ(lines[4], f + "Broken:Car: unknown field \"colour\"");
-  EXPECT_EQ(lines[5], f + "Broken:Car.gear: unknown Gear name \"Turbo\"");
-  EXPECT_EQ(lines[6], f + "Broken:Car.seats: expected an integer, got \"four\"");
-  EXPECT_EQ(lines[7], f + "Broken:Car.self: reference \"Broken/Good:Wheel\" is not a Car");
-  EXPECT_EQ(lines[8], f + "Broken:Car.wheels[1]: dangling reference \"Broken/Good:Car\": no Car on \"Broken/Good\"");
+  EXPECT_EQ(lines[2], f + "Broken/Lost: template \"broken/missing.json\" could not be loaded");
+  EXPECT_EQ(lines[3].rfind("[Content] assets/broken/bad.json: bad JSON: ", 0), 0u) << lines[3];
+  EXPECT_NE(lines[3].find("line 4"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[4], f + "Broken/Bad: template \"broken/bad.json\" could not be loaded");
+  EXPECT_EQ(lines[5], f + "Broken:Car.body: dangling reference \"Broken/Nowhere\": no object \"Broken/Nowhere\"");
+  EXPECT_EQ(lines[6], f + "Broken:Car: unknown field \"colour\"");
+  EXPECT_EQ(lines[7], f + "Broken:Car.gear: unknown Gear name \"Turbo\"");
+  EXPECT_EQ(lines[8], f + "Broken:Car.seats: expected an integer, got \"four\"");
+  EXPECT_EQ(lines[9], f + "Broken:Car.self: reference \"Broken/Good:Wheel\" is not a Car");
+  EXPECT_EQ(lines[10], f + "Broken:Car.wheels[1]: dangling reference \"Broken/Good:Car\": no Car on \"Broken/Good\"");
 
   auto* car = broken->GetComponent<Car>();
   ASSERT_NE(car, nullptr);

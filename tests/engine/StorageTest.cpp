@@ -19,15 +19,55 @@ TEST(Settings, WrittenThroughAndReadBackAfterReload) {
   EXPECT_FALSE(Settings::HasKey("FIRST_SESSION"));
 }
 
-TEST(Settings, BrokenFileStartsEmptyWithOneWarning) {
-  ASSERT_TRUE(WriteFileAtomic(Paths::InData("settings.json"), "{not json"));
-  Settings::Reload();
+// A broken or oversized file starts empty, with one warning, and is kept
+// aside rather than overwritten by the next change.
+TEST(Settings, BrokenOrOversizedFileIsKeptAsideAndStartsEmpty) {
+  namespace fs = std::filesystem;
+  const std::string path = Paths::InData("settings.json");
+  std::string huge = "{\"a\": 1";
+  while (huge.size() < 20u * 1024 * 1024) huge += ", \"k" + std::to_string(huge.size()) + "\": 1";
+  huge += "}";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* why;
+  } cases[] = {{"not json", "{not json", "does not parse"},
+               {"not an object", "[1, 2]", "does not parse"},
+               {"20 MB", huge, "more than the 64 kB stored settings may have"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path + ".broken");
+    ASSERT_TRUE(WriteFileAtomic(path, c.text));
+    Settings::Reload();
+    LogCapture log;
+    EXPECT_EQ(Settings::GetInt("x", 3), 3);
+    ASSERT_EQ(log.CountLevel(LogLevel::Warning), 1);
+    EXPECT_NE(log.Lines()[0].text.find(c.why), std::string::npos) << log.Lines()[0].text;
+    EXPECT_NE(log.Lines()[0].text.find("kept as settings.json.broken"), std::string::npos) << log.Lines()[0].text;
+    EXPECT_EQ(ReadFile(path + ".broken").value_or(""), c.text);
+    Settings::SetInt("x", 4);
+    Settings::Reload();
+    EXPECT_EQ(Settings::GetInt("x"), 4);
+    EXPECT_EQ(ReadFile(path + ".broken").value_or(""), c.text) << "the change did not touch the kept copy";
+  }
+}
+
+TEST(Storage, ADataFolderThatIsAFileIsSaidOnceAndEveryWriteSaysWhy) {
+  namespace fs = std::filesystem;
+  const std::string before = Paths::DataFolder();
+  const std::string blocker = Paths::InData("folder-is-a-file");
+  ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+  Paths::SetDataFolder(blocker);
   LogCapture log;
-  EXPECT_EQ(Settings::GetInt("x", 3), 3);
-  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
-  Settings::SetInt("x", 4);
-  Settings::Reload();
-  EXPECT_EQ(Settings::GetInt("x"), 4);
+  const std::string path = Paths::InData("save.json");
+  Paths::InData("settings.json");
+  EXPECT_EQ(log.Count(LogLevel::Error,
+                      "[Storage] the data folder " + blocker + " is a file, not a folder: nothing can be saved there"),
+            1);
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomic(path, "x", &error));
+  EXPECT_EQ(error, blocker + " is a file, not a folder");
+  Paths::SetDataFolder(before);
 }
 
 TEST(Storage, AtomicWriteReplacesAndLeavesNoTemporary) {
@@ -38,7 +78,8 @@ TEST(Storage, AtomicWriteReplacesAndLeavesNoTemporary) {
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   std::string error;
   EXPECT_FALSE(WriteFileAtomic("/proc/no/such/dir/file", "x", &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_NE(error.find("cannot create /proc/no/such/dir/file.tmp: "), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << "the reason is kept: " << error;
 }
 
 TEST(Random, SeededRangesStayInBoundsAndRepeat) {

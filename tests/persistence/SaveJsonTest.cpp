@@ -177,7 +177,7 @@ TEST(SaveJson, TolerantReadingRewritesExactly) {
       R"( "Extra": {"deep": [1, -2.5e3, true, false, null, "s\"}", {"a": [[], {}]}]},
           "Session": {
             "TimeOfDay": 0.1,
-            "Segments": [{"Position": {"y": -2147483648, "x": -7}, "ID": "Hill", "Note": "x"},
+            "Segments": [{"Position": {"y": -200000, "x": -7}, "ID": "Hill", "Note": "x"},
                          {"ID": "Flat"}],
             "CharacterObject": {"IsInCar": true, "Health": 3.4028235e38, "ObjectData": {"Rotation": {"w": -0.0}},
                                 "Yaw": -1e-400, "Pitch": 7e-46, "Stamina": 0.000008e-40, "Food": 1e-10000000000000},
@@ -195,7 +195,7 @@ TEST(SaveJson, TolerantReadingRewritesExactly) {
       R"("Health":3.4028235e+38,"VehicleId":"","IsInCar":true},)"
       R"("Cars":[{"UniqueId":"","PrefabId":"","Data":{"ObjectData":{"Position":{"x":0.0,"y":0.0,"z":0.0},)"
       R"("Rotation":{"x":0.0,"y":0.0,"z":0.0,"w":0.0}},"Fuel":1e-45}}],"Items":[],"CarParts":[],"RObjects":[],)"
-      R"("Segments":[{"ID":"Hill","Position":{"x":-7,"y":-2147483648}},{"ID":"Flat","Position":{"x":0,"y":0}}],)"
+      R"("Segments":[{"ID":"Hill","Position":{"x":-7,"y":-200000}},{"ID":"Flat","Position":{"x":0,"y":0}}],)"
       R"("TimeOfDay":0.1}})");
 
   // Nested unknown content is skipped up to the nesting limit.

@@ -128,6 +128,49 @@ TEST(SaveTolerance, NullOrAWrongTypeCostsOnlyThatField) {
   }
 }
 
+// Positions and cells beyond the world the game holds would overflow the grid
+// maths or turn into nan at the start: each costs its field, with one warning
+// naming the field and the value. The edge of the world itself still reads.
+TEST(SaveTolerance, PositionsAndCellsOutsideTheWorldCostOnlyThatField) {
+  const Tree original = YG::ToJsonTree(SaveFixtures::OneOfEach());
+  std::vector<Field> fields;
+  Collect(original, "", Tree::json_pointer(), fields);
+  const std::vector<std::string> beyondCoordinate{"1e20", "3.4e38", "-3.4028235e38", "10000001.0", "-1.0e8"};
+  const std::vector<std::string> beyondCell{"2147483647", "-2147483647", "200001", "-200001"};
+  int checked = 0;
+  for (const Field& f : fields) {
+    const bool cell = f.path.rfind("Session.Segments[0].Position.", 0) == 0;
+    const bool coordinate = f.path.find("ObjectData.Position.") != std::string::npos;
+    if (!cell && !coordinate) continue;
+    ++checked;
+    Tree expected = original;
+    expected[f.pointer] = 0;
+    const std::string marker = "\"<value>\"";
+    Tree damaged = original;
+    damaged[f.pointer] = "<value>";
+    for (const std::string& value : cell ? beyondCell : beyondCoordinate) {
+      std::string text = Dump(damaged);
+      text.replace(text.find(marker), marker.size(), value);
+      YG::SavesYG s;
+      std::string error;
+      std::vector<std::string> warnings;
+      ASSERT_TRUE(YG::FromJson(text, s, &error, &warnings)) << text << "\n  " << error;
+      YG::SavesYG want;
+      ASSERT_TRUE(YG::FromJson(Dump(expected), want));
+      EXPECT_EQ(s, want) << f.path << " = " << value;
+      ASSERT_EQ(warnings.size(), 1u) << f.path << " = " << value;
+      EXPECT_EQ(warnings[0].rfind(f.path + ": " + value + " is outside the world", 0), 0u) << warnings[0];
+    }
+    std::string edge = Dump(damaged);
+    edge.replace(edge.find(marker), marker.size(), cell ? "-200000" : "-1.0e7");
+    YG::SavesYG s;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(YG::FromJson(edge, s, nullptr, &warnings));
+    EXPECT_TRUE(warnings.empty()) << f.path << ": " << warnings[0];
+  }
+  EXPECT_EQ(checked, 3 * 5 + 2) << "the player, a car, an item, a part and a scene object; one segment";
+}
+
 TEST(SaveTolerance, SaveFileLoadsSuchFilesAndLogsEachBadField) {
   const fs::path dir = fs::path(Engine::Paths::DataFolder()) / "tolerance";
   fs::remove_all(dir);

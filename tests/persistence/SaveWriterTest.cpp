@@ -56,6 +56,41 @@ TEST(SaveWriter, AFailedWriteIsLoggedByTheCallerAndTheNextOneStillLands) {
   EXPECT_EQ(Engine::ReadFile(dir + "/save.json").value_or(""), YG::ToJson(Numbered(2)));
 }
 
+// Every autosave fails the same way on a broken disk: the reason is logged
+// once, again only when it changes, and the failing state lasts until a write lands.
+TEST(SaveWriter, AFailureIsLoggedOnceWithItsReasonUntilItChangesOrAWriteLands) {
+  const std::string dir = Folder("repeat");
+  ASSERT_TRUE(Engine::WriteFileAtomic(dir + "/blocker", "a file where a folder should be"));
+  YG::SaveWriter writer;
+  Engine::LogCapture log;
+  const struct {
+    std::string path;
+    bool fails;
+    const char* logged;  // the line this write adds, or "" for none
+  } steps[] = {
+      {dir + "/blocker/save.json", true, "/blocker is a file, not a folder"},
+      {dir + "/blocker/save.json", true, ""},
+      {dir + "/blocker/save.json", true, ""},
+      {dir + "/blocker/deeper/save.json", true, "Not a directory"},
+      {dir + "/save.json", false, "[SaveWriter] saving works again"},
+      {dir + "/save.json", false, ""},
+      {dir + "/blocker/save.json", true, "/blocker is a file, not a folder"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.path);
+    const size_t before = log.Lines().size();
+    writer.Submit(step.path, Numbered(1));
+    writer.Wait();
+    EXPECT_EQ(writer.Failing(), step.fails);
+    if (*step.logged) {
+      ASSERT_EQ(log.Lines().size(), before + 1);
+      EXPECT_NE(log.Lines().back().text.find(step.logged), std::string::npos) << log.Lines().back().text;
+    } else {
+      EXPECT_EQ(log.Lines().size(), before) << log.Lines().back().text;
+    }
+  }
+}
+
 TEST(SaveWriter, TheLastSnapshotIsWrittenWhenTheWriterGoesAway) {
   const std::string path = Folder("last") + "/save.json";
   {

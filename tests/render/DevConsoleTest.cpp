@@ -55,10 +55,16 @@ TEST(DevConsole, MoveShiftsANamedObjectWithItsChildren) {
   EXPECT_EQ(car->GetTransform()->Position(), Vec3(999001, 2, 2.5f));
   EXPECT_EQ(seat->GetTransform()->Position(), Vec3(999001, 3, 2.5f));
 
-  for (const char* bad : {"move Starter Car 1 2", "move Starter Car 1 2 x", "move Starter Car 1 2 3m",
-                          "move Starter Car nan 0 0", "move Nobody 1 2 3", "move 1 2 3"}) {
+  for (const char* bad :
+       {"move Starter Car 1 2", "move Starter Car 1 2 x", "move Starter Car 1 2 3m", "move Starter Car nan 0 0",
+        "move Nobody 1 2 3", "move 1 2 3", "move Starter Car 1e30 1e30 1e30", "move Starter Car 0 0 -1e38",
+        "move Starter Car 9001000 0 0"}) {
     EXPECT_FALSE(console.Execute(bad)) << bad;
     EXPECT_EQ(car->GetTransform()->Position(), Vec3(999001, 2, 2.5f)) << bad;
   }
   EXPECT_TRUE(log.Contains("move failed: no object named 'Nobody'"));
+  // Past the world's edge positions lose their metres and the road's cell maths overflow.
+  EXPECT_TRUE(log.Contains("move failed: move would take 'Starter Car' beyond 10000000 m from the origin"));
+  EXPECT_TRUE(console.Execute("move Starter Car 9000999 0 0"));
+  EXPECT_EQ(car->GetTransform()->Position().x, 1e7f);
 }

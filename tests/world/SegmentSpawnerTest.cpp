@@ -2,6 +2,9 @@
 // template each cell gets, motorcycles per cell, and the restore entry.
 #include <gtest/gtest.h>
 
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentFileReader.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
@@ -171,8 +174,8 @@ TEST(SegmentSpawner, EmptyTemplatesAreRetriedAndAnEmptyGroupFallsBackOnce) {
   EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
 }
 
-TEST(SegmentSpawner, ASizeOfZeroOrLessIsRefusedAndTheDefaultSizeKept) {
-  for (int size : {0, -50}) {
+TEST(SegmentSpawner, ASizeOutsideOneTo500IsRefusedAndTheDefaultSizeKept) {
+  for (int size : {0, -50, 501, 2147483647}) {
     SCOPED_TRACE(size);
     Road road;
     road.spawner->_segments = {road.Template("road")};
@@ -185,7 +188,7 @@ TEST(SegmentSpawner, ASizeOfZeroOrLessIsRefusedAndTheDefaultSizeKept) {
     LogCapture log;
     road.Start(120);
     EXPECT_EQ(log.Count(LogLevel::Error,
-                        fmt::format("[SegmentSpawner] _segmentSize {} is not a positive size; keeping 50", size)),
+                        fmt::format("[SegmentSpawner] _segmentSize {} is not a size from 1 to 500; keeping 50", size)),
               1);
     EXPECT_EQ(road.spawner->SegmentSize(), 50);
     EXPECT_EQ(road.spawner->_segmentGroups[0].SpawnInterval, 150);
@@ -196,6 +199,79 @@ TEST(SegmentSpawner, ASizeOfZeroOrLessIsRefusedAndTheDefaultSizeKept) {
     EXPECT_EQ(road.At(3), "station");
     EXPECT_EQ(road.At(4), "road");
   }
+}
+
+// Content values the grid maths or the frame cannot take are content errors
+// naming the file and the field; the field keeps its default.
+TEST(SegmentSpawner, ContentOutsideSaneRangesIsRefusedNamingFileAndField) {
+  const struct {
+    const char* component;
+    const char* field;
+    long long value;
+    const char* range;
+  } cases[] = {
+      {"SegmentSpawner", "_preloadDistance", 100000, "0 to 100"},
+      {"SegmentSpawner", "_preloadDistance", 2147483647, "0 to 100"},
+      {"SegmentSpawner", "_preloadDistance", -1, "0 to 100"},
+      {"SegmentSpawner", "_segmentSize", 2147483647, "1 to 500"},
+      {"SegmentSpawner", "_segmentSize", 1000000000, "1 to 500"},
+      {"SegmentSpawner", "_segmentSize", 0, "1 to 500"},
+      {"SegmentSpawner", "_segmentSize", -50, "1 to 500"},
+      {"Segment", "SpawnChance", 2147483647, "0 to 1000000"},
+      {"Segment", "SpawnChance", -2147483647, "0 to 1000000"},
+  };
+  RegisterComponentTypes<Segment, SegmentSpawner>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+    TestSupport::World world;
+    LogCapture log;
+    const nlohmann::json node = {{"name", "Spawner"},
+                                 {"active", false},
+                                 {"components", {{{"type", c.component}, {c.field, c.value}}}}};
+    ContentFileReader reader(AssetDatabase::Get(), "scenes/game.json", world.runtime.Scenes().ActiveScene());
+    GameObject* go = reader.CreateRoot(node);
+    ASSERT_NE(go, nullptr);
+    reader.ReadFields();
+    const std::string line = fmt::format("[Content] assets/scenes/game.json: Spawner:{}.{}: {} is out of range ({})",
+                                         c.component, c.field, c.value, c.range);
+    EXPECT_EQ(log.Count(LogLevel::Error, line), 1) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    if (auto* spawner = go->GetComponent<SegmentSpawner>()) {
+      EXPECT_EQ(spawner->_preloadDistance, 2);
+      EXPECT_EQ(spawner->_segmentSize, 50);
+    }
+    if (auto* segment = go->GetComponent<Segment>()) {
+      EXPECT_EQ(segment->SpawnChance, 100);
+    }
+  }
+}
+
+// Whatever the target's position, the cell maths stay within 32 bits: beyond
+// the world the cell is held at the edge, nan counts as the origin, and the
+// largest weights and intervals content allows sum and round without overflow.
+TEST(SegmentSpawner, ExtremePositionsWeightsAndIntervalsStayInRange) {
+  Road road;
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::pair<float, int> cells[] = {{1e20f, 200000},  {-3.4e38f, -200000}, {inf, 200000},
+                                         {-inf, -200000},  {std::nanf(""), 0},  {1e7f, 200000}};
+  for (auto [x, cell] : cells) EXPECT_EQ(road.spawner->CellOf({x, 0, x}), IVec2(cell, cell)) << x;
+  const std::pair<int, int> rounded[] = {{2147483647, 2147483600}, {-2147483647, -2147483600}};
+  for (auto [v, r] : rounded) EXPECT_EQ(road.spawner->RoundDoSegmentSize(v), r) << v;
+
+  std::vector<Ref<Segment>> heavy;
+  for (int i = 0; i < 3000; ++i) heavy.push_back(road.Template("heavy" + std::to_string(i), Segment::kMaxSpawnChance));
+  road.spawner->_segments = heavy;
+  SegmentGroup g;
+  g.Name = "far";
+  g.Segments = {road.Template("far")};
+  g.SpawnInterval = 2147483647;
+  g.SpawnIntervalOffset = -2147483647;
+  g.SpawnChance = 2147483647;
+  road.spawner->_segmentGroups = {g};
+  road.Start(1e20f);
+  road.Frames(5);
+  ASSERT_EQ(road.spawner->Segments().size(), 5u);
+  for (auto& s : road.spawner->Segments())
+    EXPECT_NEAR(s->GetTransform()->LocalPosition().x, 50.0f * static_cast<float>(s->GridPos.x), 1.0f);
 }
 
 TEST(SegmentSpawner, RestoreCreatesExactlyTheSavedSegmentsWithLootMarkedLoaded) {
