@@ -12,9 +12,9 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/CollisionFilter.h"
 #include "engine/physics/FloatingOrigin.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -45,7 +45,7 @@ struct JointSetDeleter {
 void JointsBodyAdded(WorldImpl& w, Rigidbody* rb);
 void JointsBodyRemoved(WorldImpl& w, BodyState* b);  // before its Bullet body goes
 void JointsBodyRebuilt(WorldImpl& w, BodyState* b);  // new compound or centre of mass
-void StepJoints(WorldImpl& w);                        // builds what changed, before each step
+void StepJoints(WorldImpl& w);                       // builds what changed, before each step
 void ReleaseJoints(WorldImpl& w);
 
 struct ColliderState {

@@ -79,7 +79,8 @@ void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
 bool Physics::GetIgnoreCollision(const Collider* a, const Collider* b) {
   if (!a || !b) return false;
   PhysicsWorld* pw = PhysicsWorld::Find();
-  return pw && pw->Impl().filter.Ignored(static_cast<uint32_t>(a->GetInstanceID()), static_cast<uint32_t>(b->GetInstanceID()));
+  return pw && pw->Impl().filter.Ignored(static_cast<uint32_t>(a->GetInstanceID()),
+                                         static_cast<uint32_t>(b->GetInstanceID()));
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

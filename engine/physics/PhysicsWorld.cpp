@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 

@@ -131,9 +131,9 @@ void WorldImpl::ShiftOrigin(const Vec3& newOrigin) {
   for (auto& sp : colliders) {
     ColliderState* c = sp.get();
     if (!c->object) continue;
-    const btTransform t = c->body
-                              ? c->body->body->getWorldTransform() * c->local
-                              : origin.LocalPose(c->collider->GetTransform()) * btTransform(c->axisRot, ToBt(c->scaledCenter));
+    const btTransform t =
+        c->body ? c->body->body->getWorldTransform() * c->local
+                : origin.LocalPose(c->collider->GetTransform()) * btTransform(c->axisRot, ToBt(c->scaledCenter));
     c->object->setWorldTransform(t);
     c->object->setInterpolationWorldTransform(t);
   }

@@ -61,8 +61,7 @@ struct QueryRay final : btCollisionWorld::RayResultCallback {
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-    ColliderState* s =
-        ColliderAt(r.m_collisionObject, r.m_collisionObject->getUserIndex() == kKindBody ? child : 0);
+    ColliderState* s = ColliderAt(r.m_collisionObject, r.m_collisionObject->getUserIndex() == kKindBody ? child : 0);
     if (!ColliderPasses(world, s, mask, triggers)) return m_closestHitFraction;
     const btVector3 normal =
         normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;

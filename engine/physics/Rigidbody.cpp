@@ -108,7 +108,7 @@ Vec3 Rigidbody::Position() const {
   if (!state_) return GetTransform()->Position();
   const btTransform& t = state_->body->getWorldTransform();
   return PhysicsWorld::Get().Impl().origin.ToWorld(t.getOrigin() -
-                                            t.getBasis() * ToBt(state_->com * GetTransform()->LossyScale()));
+                                                   t.getBasis() * ToBt(state_->com * GetTransform()->LossyScale()));
 }
 
 Quat Rigidbody::Rotation() const {
@@ -188,8 +188,8 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
 Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
   if (!state_) return Vec3(0.0f);
   const btRigidBody* b = state_->body.get();
-  return ToGlm(
-      b->getVelocityInLocalPoint(PhysicsWorld::Get().Impl().origin.ToLocal(worldPoint) - b->getWorldTransform().getOrigin()));
+  return ToGlm(b->getVelocityInLocalPoint(PhysicsWorld::Get().Impl().origin.ToLocal(worldPoint) -
+                                          b->getWorldTransform().getOrigin()));
 }
 
 void Rigidbody::Sleep() {

@@ -3,8 +3,8 @@
 // written back or interpolated, and the contacts gathered.
 #include <cmath>
 
-#include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -192,7 +192,7 @@ void WorldImpl::Interpolate(float alpha) {
   for (auto& bp : bodies) {
     BodyState* b = bp.get();
     if (b->rb->IsKinematic() || b->rb->Interpolation() == RigidbodyInterpolation::None) continue;
-    if (b->pendingTeleport) continue;  // set from outside: a teleport at the next step
+    if (b->pendingTeleport) continue;                                 // set from outside: a teleport at the next step
     if (!b->body->isActive() && b->prevPose == b->curPose) continue;  // at rest, already shown where it lies
     btTransform pose;
     pose.setOrigin(b->prevPose.getOrigin().lerp(b->curPose.getOrigin(), alpha));
