@@ -20,9 +20,6 @@ namespace App {
 using namespace Engine;
 using namespace Engine::UI;
 
-namespace {
-
-// A rectangle anchored at the parent's top-left corner, y measured downward.
 RectTransform* TopLeftRect(const char* name, GameObject* parent, Vec2 pos, Vec2 size) {
   GameObject* go = GameObject::Create(name, parent->GetScene());
   go->GetTransform()->SetParent(parent->GetTransform(), false);
@@ -32,6 +29,8 @@ RectTransform* TopLeftRect(const char* name, GameObject* parent, Vec2 pos, Vec2 
   rt->sizeDelta = size;
   return rt;
 }
+
+namespace {
 
 Text* Label(const char* name, GameObject* parent, Vec2 pos, Vec2 size, const std::string& text, float fontSize) {
   auto* t = TopLeftRect(name, parent, pos, size)->GetGameObject()->AddComponent<Text>();

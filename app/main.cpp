@@ -22,6 +22,8 @@
 #include "engine/core/Engine.h"
 #include "engine/devtools/DevConsole.h"
 #include "engine/devtools/DevOverlay.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sky.h"
 #include "engine/render/Window.h"
@@ -30,10 +32,6 @@
 #include "game/persistence/SaveWriter.h"
 #include "game/platform/PlatformIntegration.h"
 #include "game/session/SaveManager.h"
-#ifdef RW_HAVE_INPUT
-#include "engine/input/InputScript.h"
-#include "engine/input/InputSystem.h"
-#endif
 
 namespace {
 
@@ -204,7 +202,6 @@ void RegisterEngineCommands(Engine::DevConsole& console) {
 // Starts playing the recorded input; its console lines go to the console.
 bool StartInputScript(const AppOptions& o) {
   if (o.inputScript.empty()) return true;
-#ifdef RW_HAVE_INPUT
   Engine::InputScript script;
   std::string error;
   if (!Engine::InputScript::LoadFile(o.inputScript, script, error)) {
@@ -215,10 +212,6 @@ bool StartInputScript(const AppOptions& o) {
     Engine::Runtime::Get().Service<Engine::DevConsole>().Execute(line);
   });
   return true;
-#else
-  Engine::Log::Error("input scripts need the input service in the build");
-  return false;
-#endif
 }
 
 void RunConsoleCommands(const AppOptions& o) {
@@ -313,10 +306,8 @@ int RunWindowed(const AppOptions& o) {
     runtime.Service<Engine::DevConsole>().Register(
         "devtools", "shows (on) or hides (off) the developer overlay",
         [&overlay](std::string_view arg) { overlay.SetVisible(arg != "off"); });
-#ifdef RW_HAVE_INPUT
     auto& input = runtime.Service<Engine::InputSystem>();
     input.SetScreenSize(window.Width(), window.Height());
-#endif
     if (!RegisterScenes(runtime.Scenes(), o)) rc = 1;
     else if (!LoadFirstScene(runtime.Scenes(), o)) rc = 2;
     else if (!StartInputScript(o)) rc = 2;
@@ -331,13 +322,9 @@ int RunWindowed(const AppOptions& o) {
         if (e.type == SDL_QUIT) running = false;
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.ToggleFullscreen();
         if (overlay.ProcessEvent(e)) continue;
-#ifdef RW_HAVE_INPUT
         input.ProcessSdlEvent(e);
-#endif
       }
-#ifdef RW_HAVE_INPUT
       input.SetScreenSize(window.Width(), window.Height());
-#endif
       const auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;

@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "app/ShowcaseUi.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -28,15 +29,7 @@ namespace {
 using namespace Engine;
 using namespace Engine::UI;
 
-RectTransform* Rect(const char* name, GameObject* parent, Vec2 pos, Vec2 size) {
-  GameObject* go = GameObject::Create(name, parent->GetScene());
-  go->GetTransform()->SetParent(parent->GetTransform(), false);
-  auto* rt = go->AddComponent<RectTransform>();
-  rt->anchorMin = rt->anchorMax = rt->pivot = Vec2(0, 1);
-  rt->anchoredPosition = Vec2(pos.x, -pos.y);
-  rt->sizeDelta = size;
-  return rt;
-}
+using App::TopLeftRect;
 
 // A driving HUD: a status panel with text, bars, and a row of inventory slots.
 void BuildHud(Scene& scene) {
@@ -46,7 +39,7 @@ void BuildHud(Scene& scene) {
   auto* scaler = canvas->AddComponent<CanvasScaler>();
   scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
   scaler->referenceResolution = Vec2(1280, 720);
-  auto* panel = Rect("Panel", canvas, Vec2(24, 24), Vec2(330, 214))->GetGameObject()->AddComponent<Image>();
+  auto* panel = TopLeftRect("Panel", canvas, Vec2(24, 24), Vec2(330, 214))->GetGameObject()->AddComponent<Image>();
   panel->color = Color(0.08f, 0.07f, 0.06f, 0.72f);
   panel->cornerRadius = 10.0f;
   GameObject* p = panel->GetGameObject();
@@ -54,27 +47,28 @@ void BuildHud(Scene& scene) {
                          "Engine <color=#9BE37B>ok</color>", "Speed 84 km/h", "Distance 1,204 km"};
   float y = 14;
   for (const char* line : lines) {
-    auto* t = Rect("Line", p, Vec2(18, y), Vec2(300, 30))->GetGameObject()->AddComponent<Text>();
+    auto* t = TopLeftRect("Line", p, Vec2(18, y), Vec2(300, 30))->GetGameObject()->AddComponent<Text>();
     t->text = line;
     t->fontSize = 18.0f;
     y += 32;
   }
   for (int i = 0; i < 3; ++i) {
     auto* track =
-        Rect("Bar", canvas, Vec2(24, 260.0f + 20.0f * i), Vec2(200, 12))->GetGameObject()->AddComponent<Image>();
+        TopLeftRect("Bar", canvas, Vec2(24, 260.0f + 20.0f * i), Vec2(200, 12))->GetGameObject()->AddComponent<Image>();
     track->color = Color(0.3f, 0.27f, 0.24f, 1);
     track->cornerRadius = 6.0f;
     auto* fill =
-        Rect("Fill", track->GetGameObject(), Vec2(0, 0), Vec2(120, 12))->GetGameObject()->AddComponent<Image>();
+        TopLeftRect("Fill", track->GetGameObject(), Vec2(0, 0), Vec2(120, 12))->GetGameObject()->AddComponent<Image>();
     fill->color = Color(0.93f, 0.55f, 0.2f, 1);
   }
   for (int i = 0; i < 10; ++i) {
-    auto* slot =
-        Rect("Slot", canvas, Vec2(340.0f + 62.0f * i, 640), Vec2(56, 56))->GetGameObject()->AddComponent<Image>();
+    auto* slot = TopLeftRect("Slot", canvas, Vec2(340.0f + 62.0f * i, 640), Vec2(56, 56))
+                     ->GetGameObject()
+                     ->AddComponent<Image>();
     slot->color = Color(0.1f, 0.1f, 0.1f, 0.6f);
     slot->cornerRadius = 6.0f;
     auto* count =
-        Rect("Count", slot->GetGameObject(), Vec2(30, 34), Vec2(24, 20))->GetGameObject()->AddComponent<Text>();
+        TopLeftRect("Count", slot->GetGameObject(), Vec2(30, 34), Vec2(24, 20))->GetGameObject()->AddComponent<Text>();
     count->text = std::to_string(i + 1);
     count->fontSize = 14.0f;
   }

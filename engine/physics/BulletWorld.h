@@ -1,6 +1,7 @@
 #pragma once
 // Private to the physics layer: the Bullet objects behind bodies and colliders.
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -9,8 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CollisionFilter.h"
+#include "engine/physics/FloatingOrigin.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -41,7 +45,7 @@ struct JointSetDeleter {
 void JointsBodyAdded(WorldImpl& w, Rigidbody* rb);
 void JointsBodyRemoved(WorldImpl& w, BodyState* b);  // before its Bullet body goes
 void JointsBodyRebuilt(WorldImpl& w, BodyState* b);  // new compound or centre of mass
-void StepJoints(WorldImpl& w);                        // builds what changed, before each step
+void StepJoints(WorldImpl& w);                       // builds what changed, before each step
 void ReleaseJoints(WorldImpl& w);
 
 struct ColliderState {
@@ -110,14 +114,76 @@ struct PairState {
   size_t slotA = 0, slotB = 0;  // in a->pairs and b->pairs
 };
 
-class Dispatcher;
+// What a Bullet collision object stands for, from its user index.
+inline BodyState* OwnerOf(const btCollisionObject* o);
+inline ColliderState* ColliderAt(const btCollisionObject* o, int childIndex);
+
+inline bool IsTriggerObject(const btCollisionObject* o) {
+  return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+inline Transform* BodyTransform(const BodyState* b) { return b->rb->GetTransform(); }
+
+// For the shapes left to Bullet's ray test (spheres, capsules, hulls) the GJK cast is the exact one.
+inline constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
+// A trigger or collision report, taken while the world is consistent and
+// delivered afterwards (listeners may change the world).
+struct ContactEvent {
+  enum Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit } kind;
+  Ref<Collider> a, b;
+  Ref<Rigidbody> bodyA, bodyB;
+  std::vector<ContactPoint> contacts;  // a's side
+  Vec3 relativeVelocity{0.0f};         // b minus a
+
+  enum Phase { Enter = 0, Stay = 1, Exit = 2 };
+  // A report of the pair as it stands; the touch points only where asked.
+  static ContactEvent Of(const PairState& ps, Phase phase, bool withContacts);
+};
+
+// The touching pairs of colliders (Contacts.cpp): found from Bullet's
+// manifolds after each step, reported as they enter, stay and exit.
+class ContactTracker {
+ public:
+  // Reads this step's manifolds; returns the reports to deliver.
+  void Gather(btDispatcher& dispatcher, const WorldImpl& w, std::vector<ContactEvent>& events);
+  // Ends the pairs a leaving collider is part of, with exit reports for the touching ones.
+  void ExitPairsOf(ColliderState* s, std::vector<ContactEvent>& events);
+  // Sends the reports to the listeners on both sides.
+  static void Deliver(std::vector<ContactEvent>& events);
+
+ private:
+  PairState& FindOrAddPair(ColliderState* a, ColliderState* b);
+  void ErasePair(PairState& ps);
+
+  std::unordered_map<uint64_t, PairState> pairs_;  // nodes never move, so colliders keep pointers
+  uint32_t stamp_ = 0;
+};
+
+// Drops the contact points Bullet holds for two objects.
+void ClearManifolds(btCollisionWorld& world, const btCollisionObject* a, const btCollisionObject* b);
+
+// Asks the world whether two objects may meet before Bullet tests them.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* c, WorldImpl* w) : btCollisionDispatcher(c), world_(w) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+
+ private:
+  WorldImpl* world_;
+};
 class PairCache;
 
+// The physics world's state. The Bullet objects and the registered bodies,
+// colliders and wheels are its own; the floating origin, the collision filter
+// and the contact pairs are concepts of their own that it holds. Its work is
+// spread by concept: PhysicsWorld.cpp (set-up), Registration.cpp, Shapes.cpp,
+// Poses.cpp (poses and the floating origin), Step.cpp (sync and step),
+// Contacts.cpp, WheelRays.cpp, Queries.cpp and Layers.cpp.
 struct WorldImpl {
   WorldImpl();
   ~WorldImpl();
 
-  // Registration, from the components.
+  // Registration, from the components (Registration.cpp).
   void AddBody(Rigidbody* rb);
   void RemoveBody(Rigidbody* rb);
   void AddCollider(Collider* c);
@@ -129,49 +195,37 @@ struct WorldImpl {
   void RemoveWheel(WheelCollider* w);
   void ApplyBodySettings(BodyState* b);  // mass, kinematic, gravity, constraints
 
-  // Brings owners, shapes and poses up to date.
+  // Shapes and compounds (Shapes.cpp): brings owners and shapes up to date.
   void Flush();
-  void SyncTransforms(float dt);
-  void Step(float dt);
-  void Interpolate(float alpha);
-  void RestoreNested(bool keepTeleports);
-
-  // Floating origin. Bullet works in world - origin; the origin sits on a grid
-  // of kOriginGrid metres, so subtracting it from a float world position is
-  // exact, and it follows the focus (set by the game, else the object tagged
-  // "MainCamera") once that is more than kOriginShiftDistance away on an axis.
-  static constexpr float kOriginGrid = 1024.0f;
-  static constexpr float kOriginShiftDistance = 1024.0f;
-  btVector3 ToLocal(const Vec3& world) const { return ToBt(world - origin); }
-  Vec3 ToWorld(const btVector3& local) const { return ToGlm(local) + origin; }
-  btTransform LocalPose(const Transform* t) const;
-  Transform* FocusTransform();
-  void UpdateOrigin();
-  void ShiftOrigin(const Vec3& newOrigin);
-
-  // Object-level filter used by the dispatcher, and the collider-level one.
-  bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
-  bool CollidersAllowed(const ColliderState* a, const ColliderState* b) const;
-  static BodyState* OwnerOf(const btCollisionObject* o);
-  static ColliderState* ColliderAt(const btCollisionObject* o, int childIndex);
-  bool TriggerVisible(QueryTriggerInteraction q) const {
-    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
-  }
-
-  btTransform BodyPoseFromTransform(const BodyState* b) const;
-  void WritePose(BodyState* b, const btTransform& pose);
   void UpdateCompound(BodyState* b);
   void BuildShape(ColliderState* s);
   void Detach(ColliderState* s);
   void Attach(ColliderState* s);
   void PlaceOwnObject(ColliderState* s);
-  void ClearManifolds(const btCollisionObject* a, const btCollisionObject* b);
-  void GatherContacts();
-  void Deliver(std::vector<struct ContactEvent>& events);
-  void ExitPairsOf(ColliderState* s, std::vector<struct ContactEvent>& events);
-  PairState& FindOrAddPair(ColliderState* a, ColliderState* b);
-  void ErasePair(PairState& ps);
-  static uint64_t PairKey(const Collider* a, const Collider* b);
+
+  // Sync and step (Step.cpp).
+  void SyncTransforms(float dt);
+  void Step(float dt);
+  void Interpolate(float alpha);
+  void RestoreNested(bool keepTeleports);
+  // Brings the world up to date for a query between steps.
+  void SyncForQuery() {
+    if (!dirtyColliders.empty() || anyBodyDirty || syncedFrame != Time::FrameCount()) SyncTransforms(0);
+  }
+
+  // Poses (Poses.cpp).
+  btTransform BodyPoseFromTransform(const BodyState* b) const;
+  void WritePose(BodyState* b, const btTransform& pose);
+  void UpdateOrigin();
+  void ShiftOrigin(const Vec3& newOrigin);
+
+  // The dispatcher's object-level filter, and the collider-level one.
+  bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+  bool CollidersAllowed(const ColliderState* a, const ColliderState* b) const {
+    return a != b && filter.Allowed(a->collider->Layer(), b->collider->Layer(),
+                                    static_cast<uint32_t>(a->collider->GetInstanceID()),
+                                    static_cast<uint32_t>(b->collider->GetInstanceID()));
+  }
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<Dispatcher> dispatcher;
@@ -188,28 +242,36 @@ struct WorldImpl {
   std::unordered_map<const WheelCollider*, size_t> wheelIndex;
   std::vector<BodyState*> dirtyBodies;  // null where a listed body left the world
   bool anyBodyDirty = false;
-  std::unordered_map<uint64_t, PairState> pairs;  // nodes never move, so colliders keep pointers
-  std::unordered_set<uint64_t> ignoredPairs;
-  std::unordered_map<uint32_t, std::vector<uint32_t>> ignoredPartners;  // instance id -> ids it ignores
-  uint32_t layerCollides[32];
-  uint32_t stamp = 0;
-  bool queriesHitTriggers = true;
   int64_t syncedFrame = -1;
-  bool delivering = false;
-  float lastDt = 0.02f;
-  Vec3 origin{0.0f};
-  Ref<Transform> focus;        // set through Physics::SetFocus
-  Ref<Transform> cameraFocus;  // found by tag when no focus is set
-  int focusSearchWait = 0;     // steps until the next search by tag
-  uint32_t originShifts = 0;
+
+  FloatingOrigin origin;
+  CollisionFilter filter;
+  ContactTracker contacts;
   std::unique_ptr<JointSet, JointSetDeleter> joints;  // made by the first joint
 };
+
+inline BodyState* OwnerOf(const btCollisionObject* o) {
+  if (o->getUserIndex() == kKindBody) return static_cast<BodyState*>(o->getUserPointer());
+  if (o->getUserIndex() == kKindCollider) return static_cast<ColliderState*>(o->getUserPointer())->body;
+  return nullptr;
+}
+
+inline ColliderState* ColliderAt(const btCollisionObject* o, int childIndex) {
+  if (o->getUserIndex() == kKindCollider) return static_cast<ColliderState*>(o->getUserPointer());
+  if (o->getUserIndex() != kKindBody) return nullptr;
+  auto* b = static_cast<BodyState*>(o->getUserPointer());
+  if (childIndex < 0 || childIndex >= b->compound->getNumChildShapes()) return nullptr;
+  return static_cast<ColliderState*>(b->compound->getChildShape(childIndex)->getUserPointer());
+}
 
 // Pose of t relative to ancestor (position along the ancestor's axes in metres,
 // its scale applied), composed from the local poses alone, so it is as exact
 // far from the origin as near it. Falls back to world poses when ancestor is
 // not above t.
 void RelativePose(const Transform* t, const Transform* ancestor, Vec3& position, Quat& rotation);
+
+// Centre-of-mass pose a body's move request asks for; what it leaves out stays as in current.
+btTransform MoveTarget(const WorldImpl& w, const BodyState* b, const btTransform& current);
 
 // A wheel's mount in Bullet space: its body's simulated pose times the wheel's
 // pose relative to the body (never the float world transform, which is coarse
@@ -224,5 +286,10 @@ struct WheelRayHit {
   ColliderState* collider = nullptr;
 };
 bool WheelRay(WorldImpl& w, const btVector3& from, const btVector3& to, const BodyState* self, WheelRayHit& out);
+
+// A ray through the broadphase (WheelRays.cpp): boxes are tested exactly,
+// other shapes by Bullet; results go to cb.
+void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& cb);
 
 }  // namespace Engine::PhysicsDetail

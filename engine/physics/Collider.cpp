@@ -67,7 +67,7 @@ Bounds Collider::GetBounds() const {
   else return out;
   btVector3 lo, hi;
   state_->shape->getAabb(pose, lo, hi);
-  out.center = PhysicsWorld::Get().Impl().ToWorld((lo + hi) * 0.5f);
+  out.center = PhysicsWorld::Get().Impl().origin.ToWorld((lo + hi) * 0.5f);
   out.extents = ToGlm((hi - lo) * 0.5f);
   return out;
 }

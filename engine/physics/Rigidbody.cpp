@@ -100,15 +100,15 @@ void Rigidbody::ResetCenterOfMass() {
 }
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
-  if (state_) return PhysicsWorld::Get().Impl().ToWorld(state_->body->getWorldTransform().getOrigin());
+  if (state_) return PhysicsWorld::Get().Impl().origin.ToWorld(state_->body->getWorldTransform().getOrigin());
   return GetTransform()->TransformPoint(com_);
 }
 
 Vec3 Rigidbody::Position() const {
   if (!state_) return GetTransform()->Position();
   const btTransform& t = state_->body->getWorldTransform();
-  return PhysicsWorld::Get().Impl().ToWorld(t.getOrigin() -
-                                            t.getBasis() * ToBt(state_->com * GetTransform()->LossyScale()));
+  return PhysicsWorld::Get().Impl().origin.ToWorld(t.getOrigin() -
+                                                   t.getBasis() * ToBt(state_->com * GetTransform()->LossyScale()));
 }
 
 Quat Rigidbody::Rotation() const {
@@ -174,7 +174,7 @@ void Rigidbody::AddRelativeTorque(const Vec3& localTorque, ForceMode mode) {
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
   if (!state_ || isKinematic_) return;
   btRigidBody* b = state_->body.get();
-  const btVector3 rel = PhysicsWorld::Get().Impl().ToLocal(worldPoint) - b->getWorldTransform().getOrigin();
+  const btVector3 rel = PhysicsWorld::Get().Impl().origin.ToLocal(worldPoint) - b->getWorldTransform().getOrigin();
   btVector3 f = ToBt(force);
   switch (mode) {
     case ForceMode::Force: b->applyForce(f, rel); break;
@@ -188,8 +188,8 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
 Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
   if (!state_) return Vec3(0.0f);
   const btRigidBody* b = state_->body.get();
-  return ToGlm(
-      b->getVelocityInLocalPoint(PhysicsWorld::Get().Impl().ToLocal(worldPoint) - b->getWorldTransform().getOrigin()));
+  return ToGlm(b->getVelocityInLocalPoint(PhysicsWorld::Get().Impl().origin.ToLocal(worldPoint) -
+                                          b->getWorldTransform().getOrigin()));
 }
 
 void Rigidbody::Sleep() {

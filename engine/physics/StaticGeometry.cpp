@@ -162,10 +162,10 @@ struct Gather : btBroadphaseAabbCallback {
 void GatherStaticTriangles(const glm::dvec3& origin, const Vec3& lo, const Vec3& hi, StaticTriangles& out) {
   WorldImpl& w = PhysicsWorld::Get().Impl();
   // Colliders made or moved since the last step take their places first.
-  if (!w.dirtyColliders.empty() || w.anyBodyDirty || w.syncedFrame != Time::FrameCount()) w.SyncTransforms(0);
+  w.SyncForQuery();
   // Bullet space is world - physics origin; both origins are exact, so their
   // difference is too, and everything stays small numbers.
-  const glm::dvec3 d = glm::dvec3(w.origin) - origin;
+  const glm::dvec3 d = glm::dvec3(w.origin.Value()) - origin;
   const btVector3 shift(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z));
   const btVector3 blo = ToBt(lo) - shift, bhi = ToBt(hi) - shift;
   Gather gather;

@@ -125,10 +125,10 @@ void WheelCollider::StepSuspensionInternal(float dt) {
   const float overshoot = std::max(r - hitDistance, 0.0f);  // pressed past the top of the travel
 
   // Compression speed from the body's motion over the ground (positive while compressing).
-  const Vec3 contact = world.ToWorld(ray.point);
+  const Vec3 contact = world.origin.ToWorld(ray.point);
   contactInternal_ = ToGlm(ray.point - body->getCenterOfMassPosition());
   Vec3 groundVelocity(0.0f);
-  BodyState* ground = WorldImpl::OwnerOf(ray.object);
+  BodyState* ground = OwnerOf(ray.object);
   if (ground && !ground->rb->IsKinematic())
     groundVelocity = ToGlm(ground->body->getVelocityInLocalPoint(ray.point - ground->body->getCenterOfMassPosition()));
   else if (ground) groundVelocity = ToGlm(ground->body->getLinearVelocity());

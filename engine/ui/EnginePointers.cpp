@@ -1,13 +1,9 @@
 // The UI's view of the engine input: mouse and touches as pointer samples.
 #include "engine/ui/UiSystem.h"
 
-#if defined(RW_UI_HAS_INPUT)
 #include "engine/input/Input.h"
-#endif
 
 namespace Engine::UI {
-
-#if defined(RW_UI_HAS_INPUT)
 
 std::vector<PointerSample> ReadEnginePointers() {
   std::vector<PointerSample> out;
@@ -35,12 +31,5 @@ std::vector<PointerSample> ReadEnginePointers() {
 }
 
 Vec2 EngineScreenSize() { return Vec2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())); }
-
-#else
-
-std::vector<PointerSample> ReadEnginePointers() { return {}; }
-Vec2 EngineScreenSize() { return Vec2(0); }
-
-#endif
 
 }  // namespace Engine::UI

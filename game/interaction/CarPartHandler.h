@@ -5,13 +5,13 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/SceneSingleton.h"
-#include "game/interaction/IInteractable.h"
+#include "game/interaction/HoldHandlerBase.h"
 
 namespace Rustwind {
 
 class CarPartBase;
 
-class CarPartHandler : public SceneSingleton<CarPartHandler>, public IInteractableHandler {
+class CarPartHandler : public SceneSingleton<CarPartHandler>, public HoldHandlerBase {
   RW_COMPONENT(CarPartHandler)
  public:
   void Begin(IInteractable* interactable) override;
@@ -19,12 +19,7 @@ class CarPartHandler : public SceneSingleton<CarPartHandler>, public IInteractab
   void End(IInteractable* interactable) override;
   InteractableInfo GetInfo(IInteractable* interactable) override;
   InteractableType Type() const override { return InteractableType::CarPart; }
-  bool IsBeginInvoke(const InputState& state) override { return state.Interaction1; }
-  bool IsHoldable() const override { return true; }
-  Engine::Vec3 HoldOffset() const override { return _holdOffset; }
-  float HoldSmoothDamp() const override { return _holdSmoothDamp; }
   bool ShowInfoWhenHandle() const override { return true; }
-  bool UseHand() const override { return true; }
 
   // The tint of a part that touches its slot.
   const Engine::Color& AcceptColor() const { return _acceptColor; }
@@ -38,8 +33,6 @@ class CarPartHandler : public SceneSingleton<CarPartHandler>, public IInteractab
   }
 
  private:
-  float _holdSmoothDamp = 0.2f;
-  Engine::Vec3 _holdOffset{0, 0, 3};
   Engine::Ref<Engine::Component> _carPart;  // a CarPartBase
   Engine::Color _acceptColor{0.3f, 1.0f, 0.3f, 1.0f};
 };

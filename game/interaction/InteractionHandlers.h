@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "game/interaction/ClickableBase.h"
 #include "game/interaction/DraggableBase.h"
+#include "game/interaction/HoldHandlerBase.h"
 #include "game/interaction/HoldableObject.h"
 #include "game/interaction/IInteractable.h"
 
@@ -73,7 +74,7 @@ class DraggableHandler : public Engine::Component, public IInteractableHandler {
 };
 
 // Loose objects carried in front of the camera until the interaction key again.
-class SimpleHoldHandler : public Engine::Component, public IInteractableHandler {
+class SimpleHoldHandler : public Engine::Component, public HoldHandlerBase {
   RW_COMPONENT(SimpleHoldHandler)
  public:
   void Begin(IInteractable* interactable) override;
@@ -81,20 +82,13 @@ class SimpleHoldHandler : public Engine::Component, public IInteractableHandler 
   void End(IInteractable*) override { _item.Reset(); }
   InteractableInfo GetInfo(IInteractable* interactable) override;
   InteractableType Type() const override { return InteractableType::HoldableObject; }
-  bool IsBeginInvoke(const InputState& state) override { return state.Interaction1; }
-  bool IsHoldable() const override { return true; }
-  Engine::Vec3 HoldOffset() const override { return _holdOffset; }
-  float HoldSmoothDamp() const override { return _holdSmoothDamp; }
   bool ShowInfoWhenHandle() const override { return false; }
-  bool UseHand() const override { return true; }
   static void Reflect(Engine::FieldList<SimpleHoldHandler>& f) {
     f.Add("_holdSmoothDamp", &SimpleHoldHandler::_holdSmoothDamp);
     f.Add("_holdOffset", &SimpleHoldHandler::_holdOffset);
   }
 
  private:
-  float _holdSmoothDamp = 0.2f;
-  Engine::Vec3 _holdOffset{0, 0, 3};
   Engine::Ref<HoldableObject> _item;
 };
 

@@ -5,15 +5,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/ITextLabel.h"
+#include "game/interaction/HoldHandlerBase.h"
 #include "game/interaction/HoldingInteraction.h"
-#include "game/interaction/IInteractable.h"
 
 namespace Rustwind {
 
 class FPSController;
 class Item;
 
-class ItemHandler : public Engine::Component, public IInteractableHandler {
+class ItemHandler : public Engine::Component, public HoldHandlerBase {
   RW_COMPONENT(ItemHandler)
  public:
   void Begin(IInteractable* interactable) override;
@@ -21,12 +21,7 @@ class ItemHandler : public Engine::Component, public IInteractableHandler {
   void End(IInteractable* interactable) override;
   InteractableInfo GetInfo(IInteractable* interactable) override;
   InteractableType Type() const override { return InteractableType::Item; }
-  bool IsBeginInvoke(const InputState& state) override { return state.Interaction1; }
-  bool IsHoldable() const override { return true; }
-  Engine::Vec3 HoldOffset() const override { return _holdOffset; }
-  float HoldSmoothDamp() const override { return _holdSmoothDamp; }
   bool ShowInfoWhenHandle() const override { return false; }
-  bool UseHand() const override { return true; }
 
   Item* Current() const;
   // The panel line shown while the item is carried.
@@ -47,8 +42,6 @@ class ItemHandler : public Engine::Component, public IInteractableHandler {
  private:
   Engine::Ref<Engine::UI::ITextLabel> _itemInfoText;
   Engine::Ref<Engine::GameObject> _itemInfoPanel;
-  float _holdSmoothDamp = 0.2f;
-  Engine::Vec3 _holdOffset{0, 0, 3};
   ItemHoldingSettings _defaultSetting;
   ItemHoldingSettings _weaponSetting;
   ItemHoldingSettings _current;

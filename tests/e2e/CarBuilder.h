@@ -54,6 +54,47 @@ void WalkRoundCar(Bot& bot, const CarControllerV2* car, const FPSController* pla
     ASSERT_TRUE(bot.WalkTo([t, corner] { return t->TransformPoint(corner); }, pitch)) << "corner " << corner.x;
 }
 
+// Carries what the bot holds to a point with its outward side (car space):
+// lowers it a metre outside the point, then steps in, eyes on the point, so it
+// never comes down on the bodywork. Each frame of the step-in, `push(remaining,
+// speed)` moves him toward the spot (metres still to go, his speed in m/s) and
+// `frame()` runs the frame; `stop()` lets go of the controls at the end.
+template <class Bot, class Push, class Frame, class Stop>
+void CarryTo(Bot& bot, const CarControllerV2* car, const FPSController* player, const std::function<Vec3()>& point,
+             const Vec3& outwardLocal, float hold, float pitch, Push push, Frame frame, Stop stop) {
+  auto outward = [car, outwardLocal] {
+    Vec3 o = car->GetTransform()->TransformDirection(outwardLocal);
+    o.y = 0;
+    return glm::normalize(o);
+  };
+  auto outside = [point, outward] { return point() + outward() * 1.2f; };
+  auto standOutside = [&bot, car, outside, outwardLocal, hold] {
+    return StandingPointBy(car, bot.Eye(), outside(), outwardLocal, hold);
+  };
+  auto stand = [&bot, car, point, outwardLocal, hold] {
+    return StandingPointBy(car, bot.Eye(), point(), outwardLocal, hold);
+  };
+  const Transform* t = car->GetTransform();
+  WalkRoundCar(bot, car, player, t->InverseTransformPoint(standOutside()), pitch);
+  ASSERT_TRUE(bot.WalkTo(standOutside, pitch));
+  bot.TurnTo(outside, pitch);
+  bot.AimAt(outside, 30);
+  // Step in until the point is within the hold's reach.
+  Vec3 last = player->GetTransform()->Position();
+  for (int i = 0, settled = 0; i < 60 * 6 && settled < 10; ++i) {
+    const Vec3 goal = stand(), p = point(), at = player->GetTransform()->Position();
+    const float remaining = glm::length(Vec2(p.x - at.x, p.z - at.z)) - glm::length(Vec2(p.x - goal.x, p.z - goal.z));
+    const float speed = glm::length(Vec2(at.x - last.x, at.z - last.z)) / kDt;
+    last = at;
+    push(remaining, speed);
+    settled = std::fabs(remaining) < 0.15f && speed < 0.2f ? settled + 1 : 0;
+    bot.Look(p);
+    frame();
+  }
+  stop();
+  bot.AimAt(point, 20);
+}
+
 struct CarBuilder {
   static constexpr float kHoldDistance = 3;  // the carry handlers hold 3 m ahead of the eye
   static constexpr float kCarryPitch = -15;  // looking up while carrying keeps the part above the car
@@ -130,38 +171,20 @@ struct CarBuilder {
   void Lift() {
     bot.TurnTo([this] { return bot.Eye()->Position() + bot.Eye()->Forward() * 10.0f; }, kCarryPitch);
   }
-  // Carries what he holds to a point (with its outward side in the car's
-  // space): lowers it a metre outside the point, then steps in, eyes on the
-  // point, so it never comes down on the bodywork.
+  // Carries what he holds to a point, walking in with W (and S when the step
+  // carried him past it).
   void Bring(const std::function<Vec3()>& point, const Vec3& outwardLocal) {
-    auto outward = [this, outwardLocal] {
-      Vec3 o = car->GetTransform()->TransformDirection(outwardLocal);
-      o.y = 0;
-      return glm::normalize(o);
-    };
-    auto outside = [point, outward] { return point() + outward() * 1.2f; };
-    auto standOutside = [this, outside, outwardLocal] { return StandingPoint(outside(), outwardLocal); };
-    auto stand = [this, point, outwardLocal] { return StandingPoint(point(), outwardLocal); };
-    WalkRound(CarLocal(standOutside()), kCarryPitch);
-    ASSERT_TRUE(bot.WalkTo(standOutside, kCarryPitch));
-    bot.TurnTo(outside, kCarryPitch);
-    bot.AimAt(outside, 30);
-    // Step in until the point is within the hold's reach: W, and S when the step carried him past it.
-    Vec3 last = player->GetTransform()->Position();
-    for (int i = 0, settled = 0; i < 60 * 6 && settled < 10; ++i) {
-      const Vec3 goal = stand(), p = point(), at = player->GetTransform()->Position();
-      const float remaining = glm::length(Vec2(p.x - at.x, p.z - at.z)) - glm::length(Vec2(p.x - goal.x, p.z - goal.z));
-      const float speed = glm::length(Vec2(at.x - last.x, at.z - last.z)) / kDt;
-      last = at;
-      game.Key(KeyCode::W, remaining > 0.15f + 0.25f * speed);
-      game.Key(KeyCode::S, remaining < -0.15f);
-      settled = std::fabs(remaining) < 0.15f && speed < 0.2f ? settled + 1 : 0;
-      bot.Look(p);
-      game.Frames(1);
-    }
-    game.Key(KeyCode::S, false);
-    game.Key(KeyCode::W, false);
-    bot.AimAt(point, 20);
+    CarryTo(
+        bot, car, player, point, outwardLocal, kHoldDistance, kCarryPitch,
+        [this](float remaining, float speed) {
+          game.Key(KeyCode::W, remaining > 0.15f + 0.25f * speed);
+          game.Key(KeyCode::S, remaining < -0.15f);
+        },
+        [this] { game.Frames(1); },
+        [this] {
+          game.Key(KeyCode::S, false);
+          game.Key(KeyCode::W, false);
+        });
   }
   void Bring(CarPartBase* part, CarPlacementV2* slot, const Vec3& outwardLocal) {
     Bring([slot] { return BoxCentre(slot); }, outwardLocal);

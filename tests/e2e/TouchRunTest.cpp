@@ -244,10 +244,6 @@ class TouchRun : public ::testing::Test {
       if (s->ID == id) return s;
     return nullptr;
   }
-  // The eye 3 m from the point (the carry distance), on the outward side (car space).
-  Vec3 StandingPoint(const Vec3& point, const Vec3& outwardLocal) const {
-    return StandingPointBy(car, bot->Eye(), point, outwardLocal, 3.0f);
-  }
 
   ShotWindow shots;
   PhonePlatform phone;  // before the game's runtime
@@ -263,38 +259,16 @@ class TouchRun : public ::testing::Test {
 
   void WalkRound(const Vec3& goalLocal, float pitch) { WalkRoundCar(*bot, car, player, goalLocal, pitch); }
 
-
-  // Carries what he holds to a point with its outward side (car space): lowers
-  // it a metre outside the point, then steps in with the stick, eyes on the point.
+  // Carries what he holds to a point, stepping in with the stick in proportion
+  // to what remains, so he comes to rest on the spot instead of rocking across it.
   void Bring(const std::function<Vec3()>& point, const Vec3& outwardLocal) {
-    auto outward = [this, outwardLocal] {
-      Vec3 o = car->GetTransform()->TransformDirection(outwardLocal);
-      o.y = 0;
-      return glm::normalize(o);
-    };
-    auto outside = [point, outward] { return point() + outward() * 1.2f; };
-    auto standOutside = [this, outside, outwardLocal] { return StandingPoint(outside(), outwardLocal); };
-    auto stand = [this, point, outwardLocal] { return StandingPoint(point(), outwardLocal); };
-    WalkRound(CarLocal(standOutside()), kCarryPitch);
-    ASSERT_TRUE(bot->WalkTo(standOutside, kCarryPitch));
-    bot->TurnTo(outside, kCarryPitch);
-    bot->AimAt(outside, 30);
-    Vec3 last = player->GetTransform()->Position();
-    for (int i = 0, settled = 0; i < 60 * 6 && settled < 10; ++i) {
-      const Vec3 goal = stand(), p = point(), at = player->GetTransform()->Position();
-      const float remaining = glm::length(Vec2(p.x - at.x, p.z - at.z)) - glm::length(Vec2(p.x - goal.x, p.z - goal.z));
-      const float speed = glm::length(Vec2(at.x - last.x, at.z - last.z)) / kDt;
-      last = at;
-      // In proportion to what remains, so he comes to rest on the spot instead
-      // of rocking across it.
-      const float push = std::fabs(remaining) < 0.05f ? 0.0f : std::clamp(remaining * 1.2f, -0.6f, 0.6f);
-      bot->Stick(Vec2(0, push));
-      settled = std::fabs(remaining) < 0.15f && speed < 0.2f ? settled + 1 : 0;
-      bot->Look(p);
-      bot->Frame();
-    }
-    bot->Stick(Vec2(0));
-    bot->AimAt(point, 20);
+    CarryTo(
+        *bot, car, player, point, outwardLocal, 3.0f, kCarryPitch,
+        [this](float remaining, float) {
+          const float push = std::fabs(remaining) < 0.05f ? 0.0f : std::clamp(remaining * 1.2f, -0.6f, 0.6f);
+          bot->Stick(Vec2(0, push));
+        },
+        [this] { bot->Frame(); }, [this] { bot->Stick(Vec2(0)); });
   }
 
   Transform* Find(const char* path) const {

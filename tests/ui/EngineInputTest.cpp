@@ -1,5 +1,4 @@
 // The event system fed by the engine's input service (mouse and touches).
-#if defined(RW_UI_TEST_INPUT)
 #include "engine/input/InputSystem.h"
 #include "tests/ui/UiFixture.h"
 
@@ -75,4 +74,3 @@ TEST(UiEngineInput, LockedCursorMissesTheUiAndSimulatedTouchesClickOnce) {
 
 }  // namespace
 }  // namespace UiTest
-#endif
