@@ -31,7 +31,8 @@ def check(e):
         if a in ("-o", "-c"):
             skip = a == "-o"
             continue
-        if a.startswith("-fsanitize") or a == "-fno-sanitize-recover=undefined":
+        # the library is checked here, not clang's warnings
+        if a.startswith("-fsanitize") or a in ("-fno-sanitize-recover=undefined", "-Werror"):
             continue
         out.append(a)
     r = subprocess.run(out, cwd=e["directory"], capture_output=True, text=True)

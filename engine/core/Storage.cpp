@@ -120,9 +120,11 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, std::stri
   if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail("cannot rename");
 #ifdef __EMSCRIPTEN__
   // The browser's data folder lives in memory until synced to IndexedDB.
+  // clang-format off
   EM_ASM(FS.syncfs(false, function(err) {
     if (err) console.error('[Storage] cannot make the data folder durable: ' + err);
   }););
+  // clang-format on
 #endif
   return true;
 }

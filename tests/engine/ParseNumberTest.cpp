@@ -16,6 +16,9 @@
 
 namespace {
 
+// The standard parser to compare with exists only where the C++ library has
+// floating-point from_chars (GNU's, on the desktop).
+#if defined(__cpp_lib_to_chars)
 template <class T>
 bool SameBits(T a, T b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
@@ -224,6 +227,8 @@ TEST(ParseNumber, GarbageMatchesFromChars) {
   }
 }
 
+#endif  // __cpp_lib_to_chars
+
 TEST(ParseNumber, WholeFiniteTakesOnlyOneWholeNumber) {
   struct Case {
     const char* text;
@@ -241,6 +246,7 @@ TEST(ParseNumber, WholeFiniteTakesOnlyOneWholeNumber) {
   }
 }
 
+#if defined(__cpp_lib_to_chars)
 // Content writes a float as the double of its shortest decimal form: the same
 // double as the standard library's shortest to_chars read back.
 TEST(ParseNumber, ContentFloatsWriteAsBefore) {
@@ -260,5 +266,7 @@ TEST(ParseNumber, ContentFloatsWriteAsBefore) {
   EXPECT_EQ(Engine::ContentValue::FloatJson(0.1f).dump(), "0.1");
   EXPECT_EQ(Engine::ContentValue::FloatJson(-0.0f).dump(), "-0.0");
 }
+
+#endif  // __cpp_lib_to_chars
 
 }  // namespace
