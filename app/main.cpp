@@ -20,6 +20,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/PlatformStorage.h"
+#include "engine/platform/SdlContentSource.h"
 #include "engine/devtools/DevConsole.h"
 #include "engine/devtools/DevOverlay.h"
 #include "engine/input/InputScript.h"
@@ -360,6 +362,10 @@ int RunWindowed(const AppOptions& o) {
 int main(int argc, char** argv) {
   AppOptions o;
   if (auto rc = ParseOptions(argc, argv, o)) return *rc;
+  Engine::Platform::ChoosePlatformDataFolder();
+#ifdef __ANDROID__
+  Engine::Content::Install(std::make_shared<Engine::SdlContentSource>(""));  // the APK's assets
+#endif
   if (!o.dataDir.empty()) Engine::Paths::SetDataFolder(o.dataDir);
   if (!o.platform.empty() && !Rustwind::PlatformIntegration::SetPlatformOverride(o.platform)) {
     std::fprintf(stderr, "unknown platform: %s (desktop or android)\n", o.platform.c_str());

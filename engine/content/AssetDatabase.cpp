@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/content/ContentFileReader.h"
+#include "engine/core/ContentSource.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -184,8 +185,11 @@ class ContentFileWriter final : public ContentWriteContext {
 
 }  // namespace
 
-AssetDatabase::AssetDatabase() { RegisterEngineTypes(); }
-AssetDatabase::~AssetDatabase() = default;
+AssetDatabase::AssetDatabase() {
+  RegisterEngineTypes();
+  Content::SetFolderLookup(this, [this] { return Root(); });  // fonts and other readers outside the database
+}
+AssetDatabase::~AssetDatabase() { Content::ClearFolderLookup(this); }
 
 void AssetDatabase::RegisterEngineTypes() { static_cast<void>(Transform::StaticType()); }
 
@@ -232,7 +236,7 @@ void AssetDatabase::ReportError(const std::string& text) {
 const nlohmann::json* AssetDatabase::LoadJson(std::string_view path) {
   if (auto it = json_.find(path); it != json_.end()) return it->second.failed ? nullptr : &it->second.value;
   JsonEntry& entry = json_[std::string(path)];
-  const std::optional<std::string> text = ReadFile(FullPath(path));
+  const std::optional<std::string> text = Content::Read(path);
   if (!text) {
     entry.failed = true;
     ReportError("assets/" + std::string(path) + ": file not found");

@@ -6,6 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#if defined(__ANDROID__)
+#include <android/log.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#endif
 
 namespace Engine {
 
@@ -47,15 +54,31 @@ const char* LevelName(LogLevel level) {
 bool DebugEnabled() { return DebugFlag().load(std::memory_order_relaxed); }
 void SetDebugEnabled(bool enabled) { DebugFlag().store(enabled, std::memory_order_relaxed); }
 
+// The platform's console: stdout and stderr on the desktop, the page's
+// console in the browser, logcat on a phone.
+static void WriteConsole(LogLevel level, std::string_view message) {
+#if defined(__ANDROID__)
+  const int priority = level == LogLevel::Error     ? ANDROID_LOG_ERROR
+                       : level == LogLevel::Warning ? ANDROID_LOG_WARN
+                                                    : ANDROID_LOG_INFO;
+  __android_log_write(priority, "rustwind", std::string(message).c_str());
+#elif defined(__EMSCRIPTEN__)
+  const int flags = level == LogLevel::Error     ? EM_LOG_CONSOLE | EM_LOG_ERROR
+                    : level == LogLevel::Warning ? EM_LOG_CONSOLE | EM_LOG_WARN
+                                                 : EM_LOG_CONSOLE;
+  emscripten_log(flags, "[%s] %.*s", LevelName(level), static_cast<int>(message.size()), message.data());
+#else
+  std::FILE* out = level <= LogLevel::Info ? stdout : stderr;
+  std::fprintf(out, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+  if (level > LogLevel::Info) std::fflush(out);
+#endif
+}
+
 void Write(LogLevel level, std::string_view message) {
   if (level == LogLevel::Debug && !DebugEnabled()) return;
   LogState& s = State();
   std::lock_guard lock(s.mutex);
-  if (s.console) {
-    std::FILE* out = level <= LogLevel::Info ? stdout : stderr;
-    std::fprintf(out, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
-    if (level > LogLevel::Info) std::fflush(out);
-  }
+  if (s.console) WriteConsole(level, message);
   if (s.file) {
     *s.file << '[' << LevelName(level) << "] " << message << '\n';
     s.file->flush();

@@ -1,6 +1,7 @@
 #include "engine/core/Storage.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +13,13 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/Log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -21,26 +27,60 @@ namespace Engine {
 
 namespace {
 std::string g_dataFolder;
+std::string g_platformFolder;
+bool g_noFolder = false;  // every candidate failed; said once
 
+bool CanWriteIn(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// The platform's folder; else $XDG_DATA_HOME/rustwind, ~/.local/share/rustwind
+// (HOME, else the account's home), else a folder of this user under the
+// temporary folder: the first that can be written. Never the working folder
+// (on a phone that is "/"). Empty when none can be written.
 std::string DefaultDataFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "rustwind").string();
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return (fs::path(home) / ".local" / "share" / "rustwind").string();
-  return (fs::current_path() / "rustwind-data").string();
+  std::vector<fs::path> candidates;
+  if (!g_platformFolder.empty()) candidates.push_back(g_platformFolder);
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) candidates.push_back(fs::path(xdg) / "rustwind");
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    candidates.push_back(fs::path(home) / ".local" / "share" / "rustwind");
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+    candidates.push_back(fs::path(pw->pw_dir) / ".local" / "share" / "rustwind");
+  }
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (!ec) candidates.push_back(temp / ("rustwind-" + std::to_string(::getuid())));
+  std::string tried;
+  for (const fs::path& dir : candidates) {
+    if (CanWriteIn(dir)) return dir.string();
+    tried += (tried.empty() ? "" : ", ") + dir.string();
+  }
+  if (!g_noFolder) {
+    g_noFolder = true;
+    Log::Error("[Storage] no folder for saves and settings can be written (tried {}); playing on without them", tried);
+  }
+  return {};
 }
 }  // namespace
 
 namespace Paths {
 std::string DataFolder() {
-  if (g_dataFolder.empty()) g_dataFolder = DefaultDataFolder();
+  if (g_dataFolder.empty() && !g_noFolder) g_dataFolder = DefaultDataFolder();
   return g_dataFolder;
 }
 void SetDataFolder(const std::string& folder) {
   g_dataFolder = folder;
   Settings::Reload();
 }
+void SetPlatformDataFolder(const std::string& folder) {
+  g_platformFolder = folder;
+  if (g_dataFolder.empty()) g_noFolder = false;
+}
 std::string InData(const std::string& fileName) {
   const fs::path dir = DataFolder();
+  if (dir.empty()) return {};  // no data folder: nothing to read, writes fail
   std::error_code ec;
   fs::create_directories(dir, ec);
   // Said once per folder: every save and setting would fail on it.
@@ -54,6 +94,10 @@ std::string InData(const std::string& fileName) {
 }  // namespace Paths
 
 bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "no data folder";
+    return false;
+  }
   const fs::path target(path);
   const fs::path tmp = target.parent_path() / (target.filename().string() + ".tmp");
   // The reason (errno) is taken before the clean-up can change it.
@@ -93,6 +137,14 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, std::stri
   }
   if (::close(fd) != 0) return fail("cannot close");
   if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail("cannot rename");
+#ifdef __EMSCRIPTEN__
+  // The browser's data folder lives in memory until synced to IndexedDB.
+  // clang-format off
+  EM_ASM(FS.syncfs(false, function(err) {
+    if (err) console.error('[Storage] cannot make the data folder durable: ' + err);
+  }););
+  // clang-format on
+#endif
   return true;
 }
 
@@ -118,6 +170,7 @@ std::string KeepAside(const std::string& path, std::string* error) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+  if (path.empty()) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
@@ -174,6 +227,7 @@ void Load() {
     if (it.value().is_number_integer()) s.values[it.key()] = it.value().get<int>();
 }
 void Save() {
+  if (Paths::DataFolder().empty()) return;  // already said once; settings live for this run only
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : S().values) j[k] = v;
   std::string err;

@@ -8,8 +8,13 @@
 namespace Engine {
 
 namespace Paths {
-// $XDG_DATA_HOME/rustwind, else ~/.local/share/rustwind, unless overridden.
+// The first writable of: the platform's folder (SetPlatformDataFolder),
+// $XDG_DATA_HOME/rustwind, ~/.local/share/rustwind, <temp>/rustwind-<uid>;
+// unless overridden. Empty (said once in the log) when none can be written:
+// then InData gives "" and nothing is stored.
 std::string DataFolder();
+// The folder the platform keeps for the app (a phone's, the browser's), tried first.
+void SetPlatformDataFolder(const std::string& folder);
 // Overrides the data folder (the command line's --data-dir); created on demand.
 void SetDataFolder(const std::string& folder);
 // A path inside the data folder; the folder is created when missing.

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <fstream>
 #include <ios>
+#include <optional>
 #include <iterator>
 
+#include "engine/core/ContentSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 
@@ -48,14 +50,12 @@ bool NoBreakBefore(char32_t cp) {
   return std::find(std::begin(kList), std::end(kList), cp) != std::end(kList);
 }
 
-bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return false;
-  out.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+// A face file through the content seam: fonts ship with the game's content.
+bool ReadFace(const std::string& assetPath, std::vector<unsigned char>& out) {
+  const std::optional<std::string> bytes = Content::Read(assetPath);
+  if (!bytes || bytes->empty()) return false;
+  out.assign(bytes->begin(), bytes->end());
+  return true;
 }
 
 }  // namespace
@@ -65,11 +65,10 @@ Font::~Font() = default;
 
 namespace {
 std::vector<Font::FaceFile>& DefaultFaces() {
-  static const std::string dir = "/usr/share/fonts/truetype/";
   static std::vector<Font::FaceFile> faces = {
-      {dir + "dejavu/DejaVuSans.ttf", Font::Style::Regular},
-      {dir + "dejavu/DejaVuSans-Bold.ttf", Font::Style::Bold},
-      {dir + "droid/DroidSansFallbackFull.ttf", Font::Style::Regular},  // Japanese and other CJK text
+      {"fonts/DejaVuSans.ttf", Font::Style::Regular},
+      {"fonts/DejaVuSans-Bold.ttf", Font::Style::Bold},
+      {"fonts/DroidSansFallbackFull.ttf", Font::Style::Regular},  // Japanese and other CJK text
   };
   return faces;
 }
@@ -90,8 +89,8 @@ bool Font::AddFace(const std::string& path, Style style) {
   auto face = std::make_unique<Face>();
   face->path = path;
   face->style = style;
-  if (!ReadFile(path, face->data)) {
-    Log::Error("Font: cannot read {}", path);
+  if (!ReadFace(path, face->data)) {
+    Log::Error("Font: cannot read {}", Content::Source()->Where(path));
     return false;
   }
   const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);

@@ -76,11 +76,11 @@ class Font {
     std::string path;
     Style style = Style::Regular;
   };
-  // Replaces the files Default() loads (another platform's font folder);
-  // only effective before its first use.
+  // Replaces the asset paths Default() loads; only effective before its first use.
   static void SetDefaultFaces(std::vector<FaceFile> faces);
 
-  // Adds a face from a file. The first regular face is the main face (its
+  // Adds a face from a content file (an asset path, read through the content
+  // seam: fonts ship with the game, never from the system). The first regular face is the main face (its
   // metrics set the line height); later regular faces are fallbacks in order.
   bool AddFace(const std::string& path, Style style = Style::Regular);
   int FaceCount() const;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ParseNumber.h"
 #include "engine/core/Utf8.h"
 
 namespace YG {
@@ -323,7 +324,7 @@ class Reader {
     }
     bool integer = true;
     if (!NumberRest(integer)) return false;
-    auto r = std::from_chars(start, p_, out);
+    auto r = Engine::ParseNumber(start, p_, out);
     if (r.ec == std::errc::result_out_of_range) {
       // Below the smallest subnormal the value is zero; above the largest float it does not fit.
       if (DecimalMagnitude(start, p_) < 0) {

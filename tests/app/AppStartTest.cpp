@@ -203,3 +203,29 @@ TEST(AppStart, RefusesUnusableArgumentsWithExitCodeTwo) {
     EXPECT_TRUE(Summary(run.output).empty()) << run.output;
   }
 }
+
+// As a phone starts an app: no HOME, no XDG folder, "/" as the working folder,
+// and an account whose home cannot be written (nobody's). The data folder must
+// not become one under "/": the session is saved in the user's temporary
+// folder and a second start continues it.
+TEST(AppStart, WithoutHomeFromTheRootFolderSavesAndContinues) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the game as nobody";
+  TempDir dir("nohome");
+  const fs::path data = "/tmp/rustwind-65534";
+  fs::remove_all(data);
+  const std::string prefix =
+      "setpriv --reuid=65534 --regid=65534 --clear-groups env -u HOME -u XDG_DATA_HOME -u TMPDIR "
+      "sh -c 'cd / && exec " +
+      Quote(RW_APP_BINARY) + " --headless ";
+  const AppRun first = RunIn(dir.path, prefix + "--frames 60 --new-game'");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(first.output.find("rustwind-data"), std::string::npos) << first.output;
+  EXPECT_EQ(first.output.find("[Storage]"), std::string::npos) << first.output;
+  EXPECT_EQ(first.output.find("[Settings] cannot"), std::string::npos) << first.output;
+  ASSERT_TRUE(fs::is_regular_file(data / "save.json")) << first.output;
+
+  const AppRun second = RunIn(dir.path, prefix + "--frames 30 --continue'");
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(second.output.find("[Load] CharacterObject"), std::string::npos) << second.output;
+  fs::remove_all(data);
+}
