@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/items/Item.h"
 #include "game/items/Weapon.h"
@@ -122,6 +123,45 @@ TEST(HudInGame, BarsTripAndCarPanelFollowThePlayer) {
   EXPECT_FALSE(carPanel->ActiveSelf());
   game.Frames(1);
   EXPECT_FALSE(info->Enabled());
+  EXPECT_EQ(game.Errors(), 0) << game.Problems();
+}
+
+// Low food shows on the bar and in a line before it costs health; the first
+// hunger damage is announced once; eating clears both.
+TEST(HudInGame, HungerWarnsBeforeItHurtsAndStarvingIsAnnounced) {
+  UiGameRun game;
+  ASSERT_TRUE(game.started);
+  game.Load(1);
+  game.Frames(30);
+  FPSController* player = UiGameRun::Player();
+  GameObject* notice = ObjectAt("HUD", "Hunger Notice");
+  auto* text = At<UI::Text>("HUD", "Hunger Notice/Text");
+  auto* fill = At<UI::Image>("HUD", "Vitals/Food/Bar/Fill");
+  ASSERT_TRUE(player && notice && text && fill);
+  const Color fed = fill->color;
+  EXPECT_FALSE(notice->ActiveSelf());
+
+  player->SetFood(20);
+  bool pulsed = false;
+  for (int i = 0; i < 60; ++i) {
+    game.Frames(1);
+    pulsed = pulsed || glm::distance(fill->color, fed) > 0.2f;
+  }
+  EXPECT_TRUE(notice->ActiveSelf());
+  EXPECT_EQ(text->text, "Hungry: find food and eat it (E)");
+  EXPECT_TRUE(pulsed) << "the food bar warns";
+  EXPECT_FLOAT_EQ(player->Health(), 100) << "no damage yet";
+
+  player->SetFood(0);
+  game.Frames(30);
+  EXPECT_LT(player->Health(), 100);
+  EXPECT_EQ(text->text, "Starving! Eat something now (E)");
+  EXPECT_EQ(game.log.Count(LogLevel::Warning, "[PlayerStateController] Starving: health falls until the player eats"), 1) << "announced once";
+
+  player->SetFood(100);
+  game.Frames(2);
+  EXPECT_FALSE(notice->ActiveSelf());
+  EXPECT_EQ(fill->color, fed);
   EXPECT_EQ(game.Errors(), 0) << game.Problems();
 }
 
