@@ -7,8 +7,9 @@ namespace Rustwind {
 using namespace Engine;
 
 void Joystick::Start() {
-  _targetAlpha = 0;
-  if (alphaGroup) alphaGroup->SetAlpha(0);
+  // At rest the base stays drawn, dimmed, so a thumb finds where to drag.
+  _targetAlpha = restAlpha;
+  if (alphaGroup) alphaGroup->SetAlpha(restAlpha);
   if (!_subscribed) {
     _sceneToken = Runtime::Get().Scenes().sceneLoaded.Add([this](Scene&, LoadSceneMode) { inputVector = Vec2(0); });
     _subscribed = true;
@@ -30,7 +31,7 @@ void Joystick::OnDisable() {
 void Joystick::Release() {
   inputVector = Vec2(0);
   PlaceHandle(Vec2(0));
-  _targetAlpha = 0;
+  _targetAlpha = restAlpha;
   _touchId = -1;
 }
 

@@ -21,6 +21,7 @@ class Joystick : public Engine::Component {
   Engine::Ref<Engine::UI::CanvasGroup> alphaGroup;            ///< faded in while the stick is used
   float alphaSpeedChange = 5;                                 ///< fade rate factor
   float handleLimit = 100;                                    ///< full deflection, screen pixels
+  float restAlpha = 0;  ///< the base's opacity with no finger on it (where it was last touched)
   float _targetAlpha = 0;
   Engine::Ref<Engine::UI::RectTransform> _canvasRect;  ///< the area the base is placed in
   Engine::Vec2 inputVector{0, 0};
@@ -34,6 +35,7 @@ class Joystick : public Engine::Component {
     f.Add("alphaSpeedChange", &Joystick::alphaSpeedChange);
     f.Add("handleLimit", &Joystick::handleLimit);
     f.Add("_targetAlpha", &Joystick::_targetAlpha);
+    f.Add("restAlpha", &Joystick::restAlpha);
     f.Add("_canvasRect", &Joystick::_canvasRect);
   }
 

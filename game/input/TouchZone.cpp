@@ -49,6 +49,10 @@ bool TouchZone::Process(const Touch& touch) {
 }
 
 void TouchZone::Update() {
+  if (GameObject* hint = _hint.Get(); hint && hint->ActiveSelf()) {
+    _hintShown += Time::DeltaTime();
+    if (_hintShown >= _hintSeconds) hint->SetActive(false);
+  }
   _touchCount = Input::TouchCount();
   _targetInputVector = Vec2(0);
   bool taken = false;

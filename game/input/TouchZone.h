@@ -34,7 +34,14 @@ class TouchZone : public Engine::Component {
   static void Reflect(Engine::FieldList<TouchZone>& f) {
     f.Add("dynamicArea", &TouchZone::dynamicArea);
     f.Add("_inputSmoothDamp", &TouchZone::_inputSmoothDamp);
+    f.Add("_hint", &TouchZone::_hint);
+    f.Add("_hintSeconds", &TouchZone::_hintSeconds);
   }
+
+  // A hint drawn on the area for a new player's first minute of play, then hidden.
+  Engine::Ref<Engine::GameObject> _hint;
+  float _hintSeconds = 60;
+  float _hintShown = 0;
 
   float Horizontal() const { return inputVector.x; }
   float Vertical() const { return inputVector.y; }

@@ -40,8 +40,10 @@ void CarPartHandler::End(IInteractable*) {
 InteractableInfo CarPartHandler::GetInfo(IInteractable* interactable) {
   auto* part = dynamic_cast<CarPartBase*>(interactable);
   const std::string name = part ? TranslateWord(part->GetGameObject()->Name()) : std::string();
-  const bool place = part && part == Current() && part->IsPlacingState();
-  return {.ShowText = true, .TextInfo = name + "<br> " + TranslateWord(place ? "place" : "pickup") + ": F"};
+  // While carried, F installs the part at a matching slot and drops it anywhere else.
+  const bool carried = part && part == Current();
+  const char* action = carried ? (part->IsPlacingState() ? "place" : "drop") : "pickup";
+  return {.ShowText = true, .TextInfo = name + "<br> " + TranslateWord(action) + ": F"};
 }
 
 }  // namespace Rustwind

@@ -1,5 +1,6 @@
 #include "game/player/Hand.h"
 
+#include "engine/render/MeshRenderer.h"
 #include "game/player/FPSController.h"
 #include "game/vehicle/CarControllerV2.h"
 
@@ -58,10 +59,17 @@ void Hand::SetTarget(const Vec3& worldPosition) {
 }
 
 void Hand::LateUpdate() {
-  if (IsShown()) Reach();
+  if (IsShown()) Stretch();
 }
 
-void Hand::Reach() {
+void Hand::SetDrawn(bool drawn) {
+  if (_drawn == drawn) return;
+  _drawn = drawn;
+  if (Transform* arm = _hand.Get())
+    for (MeshRenderer* mesh : arm->GetGameObject()->GetComponentsInChildren<MeshRenderer>(true)) mesh->SetEnabled(drawn);
+}
+
+void Hand::Stretch() {
   Transform* arm = _hand.Get();
   if (Transform* target = _targetT.Get()) _target = target->Position();
   const Vec3 shoulder = GetTransform()->Position();
@@ -74,6 +82,7 @@ void Hand::Reach() {
     arm->SetPosition(shoulder);
   }
   arm->SetLocalScale(Vec3(_scale, _scale, length));
+  SetDrawn(length <= _reach);
 }
 
 }  // namespace Rustwind

@@ -37,7 +37,11 @@ void PlayerStateController::Update() {
   // Death is not looked at: the game-over screen pauses the game, so dt is 0 then.
   const float dt = Time::DeltaTime();
   p->SetFood(p->Food() - FoodReduce * dt);
-  if (p->Food() <= 0.01f) p->SetHealth(p->Health() - HealthReduce * dt);
+  const bool starving = p->Food() <= 0.01f;
+  if (starving) p->SetHealth(p->Health() - HealthReduce * dt);
+  // The first hunger damage is announced once (the HUD shows it while it lasts).
+  if (starving && !_starving) Log::Warning("[PlayerStateController] Starving: health falls until the player eats");
+  _starving = starving;
   if (p->Food() >= FoodHealRequire && p->Health() < 100) p->SetHealth(p->Health() + HealthHeal * dt);
   const bool sprinting = p->IsSprinting();
   // One frame of rest after sprinting passes before recovery starts.

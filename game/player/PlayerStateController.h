@@ -26,6 +26,9 @@ class PlayerStateController : public Engine::Component {
 
   static void Reflect(Engine::FieldList<PlayerStateController>& f);
 
+  // True from the first frame hunger costs health until the player eats again.
+  bool IsStarving() const { return _starving; }
+
  protected:
   void OnEnable() override;
   void Update() override;
@@ -36,6 +39,7 @@ class PlayerStateController : public Engine::Component {
   Engine::Ref<FPSController> _player;
   bool _lastIsSprinting = false;
   bool _fetched = false;
+  bool _starving = false;
 };
 
 }  // namespace Rustwind

@@ -10,6 +10,7 @@
 #include "game/player/PlayerStateController.h"
 #include "game/ui/AdCountdownUI.h"
 #include "game/ui/CarStatUI.h"
+#include "game/ui/HudNotices.h"
 #include "game/ui/CharacterStateUI.h"
 #include "game/ui/DistanceCounter.h"
 #include "game/ui/FaceToCamera.h"
@@ -98,7 +99,7 @@ void RegisterFeedCommand() {
 
 void RegisterGameUiComponents() {
   Engine::RegisterComponentTypes<CharacterStateUI, CarStatUI, DistanceCounter, UICounter, UIStatePanelsDisplay,
-                                 FaceToCamera>();
+                                 FaceToCamera, HudNotices>();
   Engine::RegisterComponentTypes<GameOverUI, PauseUI, MenuUI, LinkOpener, AdCountdownUI, RewardItem>();
   Engine::RegisterComponentTypes<SaveNoticeUI>();
   InstallSeams();

@@ -1,8 +1,9 @@
 #pragma once
 // A rolling odometer of four digit strips (ones, tens, hundreds, thousands).
 // Each strip is a column of digit cells moved vertically by its anchored
-// position: y = 750 - 75 x digit, where the digit keeps its fraction, so the
-// strips roll on smoothly like a mechanical counter.
+// position: y = 750 - 75 x digit. The ones strip keeps its fraction; a higher
+// strip turns only while the one below it passes from 9 to 0, as the wheels of
+// a mechanical counter do.
 
 #include "engine/core/Engine.h"
 #include "engine/ui/RectTransform.h"

@@ -11,6 +11,7 @@
 // moments of the run into PNG files there, for a person to look at.
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "engine/physics/BoxCollider.h"
@@ -22,6 +23,8 @@
 #include "game/interaction/InteractionInfoManager.h"
 #include "game/interaction/InteractionManager.h"
 #include "game/items/FuelContainer.h"
+#include "game/items/Item.h"
+#include "game/player/PlayerStateController.h"
 #include "game/vehicle/CarPartBase.h"
 #include "game/vehicle/CarPartPlacement.h"
 #include "game/vehicle/CarPartsState.h"
@@ -280,6 +283,139 @@ TEST_F(BuildTheCarRun, BuildFuelStartAndDriveAKilometreByKeysAndMouseOnly) {
   EXPECT_EQ(car->Parts()->Parts().size(), 9u);
   EXPECT_EQ(car->WheelCountPlaced(), 4);
   EXPECT_TRUE(Has(CarCondition::Engine));
+  EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
+}
+
+}  // namespace
+}  // namespace E2E
+
+namespace E2E {
+namespace {
+
+// A new player at a calm pace: about 2 s to find and aim at each thing
+// (1.25 s looking about, then a slow turn closing 5 % of the way per frame),
+// walking only (W, never Shift), no console. He builds the car, pours the
+// first canister (which alone completes the checklist's fuel step) and the
+// second, gets in, starts the engine and drives 2 km without dying.
+// Off for now: the build, the meal, both canisters and the start pass at this
+// pace (about 260 s of game time), but on the road the player leaves the car
+// after about 300 m (the router logs its "no seat" error); to be found.
+TEST_F(BuildTheCarRun, DISABLED_AHumanPacedNewPlayerBuildsFuelsAndDrivesTwoKilometres) {
+  bot->lookShare = 0.05f;
+  bot->findFrames = 75;
+  const double started = Time::GameTime();
+  const float hungerRate = FloatField(FindObjectOfType<PlayerStateController>(), "FoodReduce");
+
+  for (auto [name, label, slot, side] :
+       {std::tuple{"engine", "Engine", "engine", kAhead}, std::tuple{"wheel", "Wheel", "wheel_fr", kRight},
+        std::tuple{"wheel", "Wheel", "wheel_rr", kRight}, std::tuple{"doorRight", "Right door", "door_right", kRight},
+        std::tuple{"doorRearRight", "Right rear door", "door_rear_right", kRight},
+        std::tuple{"wheel", "Wheel", "wheel_rl", kLeft}, std::tuple{"wheel", "Wheel", "wheel_fl", kLeft},
+        std::tuple{"doorLeft", "Left door", "door_left", kLeft},
+        std::tuple{"doorRearLeft", "Left rear door", "door_rear_left", kLeft}}) {
+    SCOPED_TRACE(slot);
+    ASSERT_NO_FATAL_FAILURE(Install(name, label, slot, side));
+    ASSERT_FALSE(player->IsDead());
+  }
+  ASSERT_TRUE(car->Conditions()->CanStart());
+
+  // Hungry by now: he eats a tin from beside the start (F takes it, E eats it).
+  {
+    Item* food = nullptr;
+    for (Item* i : FindObjectsOfType<Item>())
+      if (i->Type == ItemType::Food && (!food || glm::distance(i->GetTransform()->Position(), player->GetTransform()->Position()) <
+                                                     glm::distance(food->GetTransform()->Position(), player->GetTransform()->Position())))
+        food = i;
+    ASSERT_NE(food, nullptr) << "food lies near the start";
+    const Vec3 at = food->GetTransform()->Position();
+    Vec3 toward = player->GetTransform()->Position() - at;
+    toward.y = 0;
+    ASSERT_TRUE(bot->WalkTo(at + glm::normalize(toward) * 1.5f));
+    bot->AimAt(at);
+    const float before = player->Food();
+    bot->PressF();
+    bot->Press(KeyCode::E);
+    EXPECT_GT(player->Food(), before + 20) << "eaten";
+  }
+
+  // Two canisters at the filler; the first alone fills the checklist's 13.2.
+  Transform* filler = car->GetTransform()->Find("FuelInput");
+  ASSERT_NE(filler, nullptr);
+  auto inlet = [this, filler] {
+    return BoxCentre(filler->GetGameObject()->GetComponent<BoxCollider>()) +
+           car->GetTransform()->TransformDirection(kLeft) * 0.1f;
+  };
+  for (int n = 0; n < 2; ++n) {
+    FuelContainer* canister = nullptr;
+    auto away = [this](const FuelContainer* c) {
+      return glm::distance(c->GetTransform()->Position(), car->GetTransform()->Position());
+    };
+    for (FuelContainer* c : FindObjectsOfType<FuelContainer>())
+      if (c->Fuel > 1 && (!canister || away(c) < away(canister))) canister = c;
+    ASSERT_NE(canister, nullptr);
+    const Vec3 lying = BoxCentre(canister);
+    Vec3 towardCar = car->GetTransform()->Position() - lying;
+    towardCar.y = 0;
+    const Vec3 stand = lying + glm::normalize(towardCar) * 2.3f;
+    WalkRound(CarLocal(stand), 0);
+    ASSERT_TRUE(bot->WalkTo(stand));
+    bot->AimAt([canister] { return BoxCentre(canister); });
+    bot->PressF();
+    ASSERT_TRUE(manager->IsHandling());
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(Bring(inlet, kLeft));
+    // He holds it there until its label shows it empty.
+    for (int i = 0; i < 60 * 8 && canister->Fuel >= 0.1f; ++i) game.Frames(1);
+    if (n == 0) {
+      EXPECT_GE(car->Conditions()->Fuel, 13.2f) << "one canister completes the fuel step";
+    }
+    bot->TurnTo([this] { return CarPoint(Vec3(-4, 0, 6)); }, 0);
+    bot->PressF();
+    ASSERT_FALSE(manager->IsHandling());
+  }
+
+  auto trigger = [this](const char* path) {
+    Transform* t = car->GetTransform()->Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t ? BoxCentre(t->GetGameObject()->GetComponent<BoxCollider>()) : Vec3(0);
+  };
+  ASSERT_TRUE(bot->WalkTo([this] { return CarPoint(Vec3(-1.9f, 0, -0.3f)); }));
+  bot->AimAt([&] { return trigger("Interior/DriverSeat/SeatTrigger"); });
+  bot->PressF();
+  ASSERT_TRUE(player->IsInCar);
+  bot->AimAt([&] { return trigger("Interior/Ignition"); });
+  bot->PressF();
+  ASSERT_TRUE(car->Conditions()->IsStarted());
+  if (car->Conditions()->IsBrake()) {
+    bot->AimAt([&] { return trigger("Interior/ParkingBrake"); });
+    bot->PressF();
+  }
+  const double built = Time::GameTime() - started;
+
+  bot->lookShare = 0.3f;  // on the road he steers with A and D, the view held ahead
+  bot->findFrames = 0;
+  bot->AimAt(CarPoint(Vec3(0, 0.5f, 30)));
+  const Vec3 start = car->GetTransform()->Position();
+  const float lane = start.z;
+  game.Key(KeyCode::W, true);
+  int frames = 0;
+  for (; car->GetTransform()->Position().x - start.x < 2000 && frames < 60 * 150 && !player->IsDead(); ++frames) {
+    const float ahead = car->GetTransform()->Position().z - lane + 20.0f * car->GetTransform()->Forward().z;
+    const bool tap = frames % 8 == 0;
+    game.Key(KeyCode::D, tap && ahead > 0.4f);
+    game.Key(KeyCode::A, tap && ahead < -0.4f);
+    game.Frames(1);
+  }
+  game.Key(KeyCode::W, false);
+  game.Key(KeyCode::A, false);
+  game.Key(KeyCode::D, false);
+  std::printf("human pace: built, fuelled and started in %.0f s of game time, 2 km in %.0f s more; food %.0f, "
+              "health %.0f (food falls %.2f/s)\n",
+              built, frames / 60.0, player->Food(), player->Health(), hungerRate);
+  EXPECT_GE(car->GetTransform()->Position().x - start.x, 2000.0f) << "ran dry or stalled after " << frames;
+  EXPECT_FALSE(player->IsDead());
+  EXPECT_GT(player->Health(), 0);
+  EXPECT_GT(car->Conditions()->Fuel, 0.1f);
   EXPECT_EQ(game.ProblemCount(), 0) << game.Problems();
 }
 

@@ -26,6 +26,11 @@ inline float ViewYawError(const FPSController* player, const Vec3& point) {
 struct PlayerBot {
   GameRun& game;
   FPSController* player;
+  // Pace: the share of the remaining turn one frame of mouse closes, and the
+  // frames spent looking about before each aim (finding the thing). The
+  // defaults play fast; a human pace is slower on both.
+  float lookShare = 0.3f;
+  int findFrames = 0;
 
   Transform* Eye() const { return player->Camera()->GetTransform(); }
 
@@ -37,7 +42,7 @@ struct PlayerBot {
     const float yawError = glm::degrees(std::atan2(d.x, d.z));
     const float pitch = pitchOverride ? *pitchOverride : glm::degrees(std::atan2(-d.y, glm::length(Vec2(d.x, d.z))));
     const float degreesPerPixel = 0.1f * 2.0f * player->Sensitivity();
-    game.Input().InjectMouseDelta(Vec2(yawError, -(pitch - player->Pitch())) * (0.3f / degreesPerPixel));
+    game.Input().InjectMouseDelta(Vec2(yawError, -(pitch - player->Pitch())) * (lookShare / degreesPerPixel));
   }
   float AimError(const Vec3& point) const { return ViewAimError(player, point); }
   float YawError(const Vec3& point) const { return ViewYawError(player, point); }
@@ -45,8 +50,9 @@ struct PlayerBot {
   // Turns until the view rests on the point (asked again every frame: it may
   // move), then lets the prompt fade in.
   void AimAt(const std::function<Vec3()>& point, int settle = 10) {
+    game.Frames(findFrames);
     int still = 0;
-    for (int i = 0; i < 400 && still < 5; ++i) {
+    for (int i = 0; i < 1200 && still < 5; ++i) {
       if (AimError(point()) > 0.3f) {
         Look(point());
         still = 0;

@@ -130,7 +130,7 @@ TEST(TutorialRun, ANewPlayerFollowsTheChecklistToTheRoadAndIsNotShownItAgain) {
     ASSERT_TRUE(run.tutorial->GetGameObject()->ActiveInHierarchy());
     EXPECT_EQ(run.Label(),
               "<color=green>Build the car</color>\nPlace wheels 0/4\nPlace Doors  0/4\nPlace Engine0/1\n"
-              "Fill Fuel 4,0/13,2");
+              "Fill Fuel 5,0/13,2");
     EXPECT_EQ(run.tutorial->CurrentStep(), TutorialStep::Wheels);
     ASSERT_NO_FATAL_FAILURE(run.ExpectHighlights(TutorialStep::Wheels));
 

@@ -76,6 +76,7 @@ TEST(CarParts, PartDroppedAwayFromItsSlotStaysLooseAndFalls) {
   world.Frames(5);
   world.PressF();
   world.HoldAt(Vec3(-3, 1.5f, 3));
+  EXPECT_EQ(world.Prompt(wheel), "Front left wheel<br> Drop: F") << "the prompt says what F does while carrying";
   world.PressF();
   EXPECT_FALSE(wheel->IsPlaced());
   EXPECT_FALSE(wheel->IsPlacingState());
@@ -163,7 +164,7 @@ TEST(CarParts, ACarriedPartOfAnotherNameIsRefusedAndDropped) {
   world.PressF();
   world.HoldAt(Vec3(slot->GetTransform()->Position().x, 0.4f, 3), 40);
   world.HoldAt(slot->GetTransform()->Position());
-  EXPECT_EQ(world.Prompt(wheel), "<br> Pick up: F");
+  EXPECT_EQ(world.Prompt(wheel), "<br> Drop: F") << "F drops it here";
   world.PressF();
   EXPECT_FALSE(wheel->IsPlaced());
   EXPECT_FALSE(slot->IsPlaced());

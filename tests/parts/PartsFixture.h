@@ -78,6 +78,7 @@ struct PartsWorld {
     auto words = std::make_shared<LangContainer>();
     words->_localizationWords = {{"pickup", "", "Pick up", "", ""},
                                  {"place", "", "Install", "", ""},
+                                 {"drop", "", "Drop", "", ""},
                                  {"WheelFL", "", "Front left wheel", "", ""}};
     GameObject* loc = w.Make("Localization");
     loc->SetActive(false);

@@ -1,6 +1,7 @@
 // The player's arms: stretched from the shoulder to their target, on the
 // steering wheel while seated, hidden on foot.
 
+#include "engine/render/MeshRenderer.h"
 #include "game/player/Hand.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarInteractable.h"
@@ -27,6 +28,9 @@ class HandTest : public PlayerFixture {
     go->GetTransform()->SetLocalPosition(shoulder);
     GameObject* arm = GameObject::Create("Arm");
     arm->GetTransform()->SetParent(go->GetTransform(), false);
+    GameObject* sleeve = GameObject::Create("Sleeve");
+    sleeve->GetTransform()->SetParent(arm->GetTransform(), false);
+    sleeve->AddComponent<MeshRenderer>();
     auto* hand = go->AddComponent<Hand>();
     go->SetActive(true);
     return hand;
@@ -116,6 +120,31 @@ TEST_F(HandTest, StartsHiddenInWorldSpaceAndStretchesFromTheShoulderToItsTarget)
   w.Frames(1);
   EXPECT_EQ(right->TargetTransform(), nullptr);
   EXPECT_NEAR(glm::distance(ArmEnd(right), shoulder + Vec3(0, 0, 0.8f)), 0, 1e-4f);
+}
+
+// A carried part floats beyond arm's length: the arm is not drawn as a beam
+// to it, and comes back once the target is within reach again.
+TEST_F(HandTest, ATargetBeyondReachLeavesTheArmUndrawn) {
+  right->Show();
+  const Vec3 shoulder = right->GetTransform()->Position();
+  MeshRenderer* sleeve = right->Arm()->GetGameObject()->GetComponentInChildren<MeshRenderer>(true);
+  ASSERT_NE(sleeve, nullptr);
+  struct Case {
+    float distance;
+    bool drawn;
+  } cases[] = {{0.8f, true}, {right->Reach(), true}, {right->Reach() + 0.05f, false}, {3.0f, false}, {0.6f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    right->SetTarget(shoulder + Vec3(0, 0, c.distance));
+    w.Frames(1);
+    EXPECT_TRUE(right->IsShown()) << "still reaching, only not drawn";
+    EXPECT_EQ(right->IsDrawn(), c.drawn);
+    EXPECT_EQ(sleeve->Enabled(), c.drawn);
+    if (c.drawn) {
+      EXPECT_NEAR(right->Arm()->LocalScale().z, c.distance, 1e-4f);
+    }
+  }
+  EXPECT_LE(right->Reach(), 1.5f) << "an arm, not a pole";
 }
 
 TEST_F(HandTest, SeatedTheHandsHoldTheWheelAndHideSendsThemBackOnFootItHidesThem) {

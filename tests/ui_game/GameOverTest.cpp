@@ -156,7 +156,7 @@ TEST(GameOver, NewGameAndMenuLoadTheirScenes) {
   }
 }
 
-// The real rates: food falls 0.5/s to nothing (200 s), then health 5/s (20 s).
+// The game's rates: food falls 0.25/s to nothing (400 s), then health 5/s (20 s).
 TEST(GameOver, APlayerWhoStarvesSeesHungerAsTheCause) {
   TestSupport::AnalyticsLog events;
   UiGameRun game;
@@ -165,11 +165,11 @@ TEST(GameOver, APlayerWhoStarvesSeesHungerAsTheCause) {
   FPSController* player = UiGameRun::Player();
   ASSERT_NE(player, nullptr);
   int frames = 0;
-  for (; frames < 1300 && !player->IsDead(); ++frames) game.runtime.Tick(0.2f);
+  for (; frames < 2300 && !player->IsDead(); ++frames) game.runtime.Tick(0.2f);
   ASSERT_TRUE(player->IsDead()) << "food " << player->Food() << " health " << player->Health();
   const float seconds = frames * 0.2f;
-  EXPECT_GT(seconds, 215.0f);
-  EXPECT_LT(seconds, 225.0f);
+  EXPECT_GT(seconds, 415.0f);
+  EXPECT_LT(seconds, 425.0f);
   EXPECT_EQ(player->DeathType(), GameOverType::Food);
   EXPECT_EQ(events.Count("death_low_food"), 1);
   EXPECT_EQ(events.Count("death_low_health"), 0);

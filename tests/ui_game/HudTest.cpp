@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/items/Item.h"
 #include "game/items/Weapon.h"
@@ -44,16 +45,30 @@ TEST(UiNumbers, FormatsAsTheScreensShowThem) {
   EXPECT_EQ(UiFormat::General(0.1f), "0.1");
 }
 
-TEST(UICounter, StripsRollWithTheFraction) {
+// Each strip's digit as its position on the strip (y = 750 - 75 x position):
+// the ones roll with the fraction, a higher strip only while the one below
+// passes 9 to 0.
+TEST(UICounter, HigherDigitsTurnOnlyAsTheDigitBelowPassesNine) {
   struct Case {
     float input;
-    int k;
-    float y;
+    float digits[4];  // ones, tens, hundreds, thousands
   } cases[] = {
-      {0, 0, 750},      {12.5f, 0, 562.5f}, {12.5f, 1, 656.25f},  {12.5f, 2, 740.625f},
-      {99.9f, 0, 7.5f}, {10000, 3, 750},    {12345, 3, 574.125f}, {9999, 3, 0.075f},
+      {0, {0, 0, 0, 0}},
+      {12.5f, {2.5f, 1, 0, 0}},
+      {181, {1, 8, 1, 0}},  // not 0281
+      {189.5f, {9.5f, 8.5f, 1, 0}},
+      {999, {9, 9, 9, 0}},
+      {999.5f, {9.5f, 9.5f, 9.5f, 0.5f}},
+      {1009, {9, 0, 0, 1}},  // not 1019
+      {1099.75f, {9.75f, 9.75f, 0.75f, 1}},
+      {9999, {9, 9, 9, 9}},
+      {10000, {0, 0, 0, 0}},  // the thousands wrap
+      {12345, {5, 4, 3, 2}},
   };
-  for (const Case& c : cases) EXPECT_NEAR(UICounter::StripY(c.input, c.k), c.y, 0.01f) << c.input << " k=" << c.k;
+  for (const Case& c : cases)
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(UICounter::StripY(c.input, k), UICounter::kTop - UICounter::kStep * c.digits[k], 0.05f)
+          << c.input << " k=" << k;
 }
 
 TEST(HudInGame, BarsTripAndCarPanelFollowThePlayer) {
@@ -82,7 +97,7 @@ TEST(HudInGame, BarsTripAndCarPanelFollowThePlayer) {
   EXPECT_NEAR(DistanceCounter::Instance()->Distance(), 12.5f, 0.01f);
   EXPECT_EQ(At<UI::Text>("HUD", "Trip/Text")->text, "Trip: 12m");
   EXPECT_NEAR(At<UI::RectTransform>("HUD", "Trip/Odometer/Ones/Strip")->anchoredPosition.y, 562.5f, 0.5f);
-  EXPECT_NEAR(At<UI::RectTransform>("HUD", "Trip/Odometer/Tens/Strip")->anchoredPosition.y, 656.25f, 0.1f);
+  EXPECT_NEAR(At<UI::RectTransform>("HUD", "Trip/Odometer/Tens/Strip")->anchoredPosition.y, 675.0f, 0.1f);
   player->GetTransform()->SetPosition(start->Position() + Vec3(0, 0, 99.9f));
   game.Frames(1);
   EXPECT_EQ(At<UI::Text>("HUD", "Trip/Text")->text, "Trip: 99m");
@@ -108,6 +123,45 @@ TEST(HudInGame, BarsTripAndCarPanelFollowThePlayer) {
   EXPECT_FALSE(carPanel->ActiveSelf());
   game.Frames(1);
   EXPECT_FALSE(info->Enabled());
+  EXPECT_EQ(game.Errors(), 0) << game.Problems();
+}
+
+// Low food shows on the bar and in a line before it costs health; the first
+// hunger damage is announced once; eating clears both.
+TEST(HudInGame, HungerWarnsBeforeItHurtsAndStarvingIsAnnounced) {
+  UiGameRun game;
+  ASSERT_TRUE(game.started);
+  game.Load(1);
+  game.Frames(30);
+  FPSController* player = UiGameRun::Player();
+  GameObject* notice = ObjectAt("HUD", "Hunger Notice");
+  auto* text = At<UI::Text>("HUD", "Hunger Notice/Text");
+  auto* fill = At<UI::Image>("HUD", "Vitals/Food/Bar/Fill");
+  ASSERT_TRUE(player && notice && text && fill);
+  const Color fed = fill->color;
+  EXPECT_FALSE(notice->ActiveSelf());
+
+  player->SetFood(20);
+  bool pulsed = false;
+  for (int i = 0; i < 60; ++i) {
+    game.Frames(1);
+    pulsed = pulsed || glm::distance(fill->color, fed) > 0.2f;
+  }
+  EXPECT_TRUE(notice->ActiveSelf());
+  EXPECT_EQ(text->text, "Hungry: find food and eat it (E)");
+  EXPECT_TRUE(pulsed) << "the food bar warns";
+  EXPECT_FLOAT_EQ(player->Health(), 100) << "no damage yet";
+
+  player->SetFood(0);
+  game.Frames(30);
+  EXPECT_LT(player->Health(), 100);
+  EXPECT_EQ(text->text, "Starving! Eat something now (E)");
+  EXPECT_EQ(game.log.Count(LogLevel::Warning, "[PlayerStateController] Starving: health falls until the player eats"), 1) << "announced once";
+
+  player->SetFood(100);
+  game.Frames(2);
+  EXPECT_FALSE(notice->ActiveSelf());
+  EXPECT_EQ(fill->color, fed);
   EXPECT_EQ(game.Errors(), 0) << game.Problems();
 }
 
