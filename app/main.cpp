@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/devtools/DevConsole.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/devtools/DevOverlay.h"
+#endif
 #include "engine/render/Renderer.h"
 #include "engine/render/Sky.h"
 #include "engine/render/Window.h"
@@ -29,6 +32,9 @@
 #include "game/persistence/SaveWriter.h"
 #include "game/platform/PlatformIntegration.h"
 #include "game/session/SaveManager.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #ifdef RW_HAVE_INPUT
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
@@ -248,90 +254,183 @@ int RunHeadless(const AppOptions& o) {
   return 0;
 }
 
-int RunWindowed(const AppOptions& o) {
-  Engine::WindowOptions wo;
-  wo.width = o.width;
-  wo.height = o.height;
-  wo.fullscreen = o.fullscreen;
-  wo.vsync = !o.noVsync && o.screenshot.empty();
-  // Without a display only a screenshot run (which ends on its own) falls back
-  // to offscreen rendering; a plain run would play unseen and never stop.
-  wo.offscreen = o.offscreen;
-  wo.offscreenFallback = !o.screenshot.empty();
-  wo.gles = o.gles;
-  Engine::Window window;  // outlives the runtime, so GL objects die with a live context
-  if (!window.Open(wo)) {
-    if (window.NoDisplay())
-      Engine::Log::Error(
-          "no display found ({}): run with --headless, or under xvfb-run, or with --offscreen to render unseen",
-          window.NoDisplayReason());
-    return 1;
-  }
-  Engine::DevOverlay overlay;
-  int rc = 0;
-  {
-    Engine::Runtime runtime;
-    auto& renderer = runtime.Service<Engine::Renderer>();
-    if (!renderer.Attach(&window)) return 1;
-    if (overlay.Init(&window)) renderer.SetDebugDrawHook([&overlay] { overlay.Draw(); });
-    App::ConnectUiToRenderer(renderer);
-    RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
-    runtime.Service<Engine::DevConsole>().Register(
-        "devtools", "shows (on) or hides (off) the developer overlay",
-        [&overlay](std::string_view arg) { overlay.SetVisible(arg != "off"); });
-#ifdef RW_HAVE_INPUT
-    auto& input = runtime.Service<Engine::InputSystem>();
-    input.SetScreenSize(window.Width(), window.Height());
+#ifdef __EMSCRIPTEN__
+// The browser build leaves the developer overlay out.
+struct NoOverlay {
+  bool Init(Engine::Window*) { return false; }
+  bool ProcessEvent(const SDL_Event&) { return false; }
+  void SetVisible(bool) {}
+  void Draw() {}
+  void Shutdown() {}
+};
+using Overlay = NoOverlay;
+#else
+using Overlay = Engine::DevOverlay;
 #endif
-    if (!RegisterScenes(runtime.Scenes(), o)) rc = 1;
-    else if (!LoadFirstScene(runtime.Scenes(), o)) rc = 2;
-    else if (!StartInputScript(o)) rc = 2;
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    const bool started = rc == 0;
-    bool running = started;  // on a failed start the overlay and renderer still shut down in order
-    for (int frame = 0; running && !App::QuitRequested() && (o.frames <= 0 || frame < o.frames); ++frame) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) running = false;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.ToggleFullscreen();
-        if (overlay.ProcessEvent(e)) continue;
-#ifdef RW_HAVE_INPUT
-        input.ProcessSdlEvent(e);
+// The windowed game as one frame function that the platform calls: the
+// desktop's loop below, the browser's main loop there. Members are destroyed
+// in reverse: the runtime first, the window (and its GL context) last.
+class WindowedGame {
+ public:
+  explicit WindowedGame(const AppOptions& o) : o_(o) {}
+
+  // Opens the window and the first scene; false (with ExitCode set) when the run cannot start.
+  bool Start() {
+    Engine::WindowOptions wo;
+    wo.width = o_.width;
+    wo.height = o_.height;
+    wo.fullscreen = o_.fullscreen;
+    wo.vsync = !o_.noVsync && o_.screenshot.empty();
+    // Without a display only a screenshot run (which ends on its own) falls back
+    // to offscreen rendering; a plain run would play unseen and never stop.
+    wo.offscreen = o_.offscreen;
+    wo.offscreenFallback = !o_.screenshot.empty();
+    wo.gles = o_.gles;
+#ifdef __EMSCRIPTEN__
+    wo.gles = true;  // WebGL 2 is GL ES 3.0
 #endif
-      }
+    if (!window_.Open(wo)) {
+      if (window_.NoDisplay())
+        Engine::Log::Error(
+            "no display found ({}): run with --headless, or under xvfb-run, or with --offscreen to render unseen",
+            window_.NoDisplayReason());
+      rc_ = 1;
+      return false;
+    }
+    runtime_.emplace();
+    auto& renderer = runtime_->Service<Engine::Renderer>();
+    if (!renderer.Attach(&window_)) {
+      rc_ = 1;
+      runtime_.reset();
+      return false;
+    }
+    attached_ = true;
+    if (overlay_.Init(&window_)) renderer.SetDebugDrawHook([this] { overlay_.Draw(); });
+    App::ConnectUiToRenderer(renderer);
+    RegisterEngineCommands(runtime_->Service<Engine::DevConsole>());
+    runtime_->Service<Engine::DevConsole>().Register(
+        "devtools", "shows (on) or hides (off) the developer overlay",
+        [this](std::string_view arg) { overlay_.SetVisible(arg != "off"); });
 #ifdef RW_HAVE_INPUT
-      input.SetScreenSize(window.Width(), window.Height());
+    runtime_->Service<Engine::InputSystem>().SetScreenSize(window_.Width(), window_.Height());
 #endif
-      const auto now = Clock::now();
-      float dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-      if (!o.screenshot.empty()) dt = o.dt;  // screenshots are deterministic
-      runtime.Tick(std::min(dt, 0.25f));
-      if (frame == 0) RunConsoleCommands(o);
-      const bool lastFrame = o.frames > 0 && frame + 1 == o.frames;
-      if (lastFrame && !o.screenshot.empty()) {
-        if (!Engine::WritePng(o.screenshot, window.Width(), window.Height(), window.ReadPixels())) {
-          Engine::Log::Error("cannot write screenshot {}", o.screenshot);
-          rc = 1;
-        } else {
-          Engine::Log::Info("screenshot {} ({}x{}, {} draw calls)", o.screenshot, window.Width(), window.Height(),
-                            renderer.Stats().drawCalls);
-        }
-      }
-      window.SwapBuffers();
-      if (o.maxFps > 0) {
-        const auto target =
-            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.maxFps));
-        std::this_thread::sleep_until(target);
+    if (!RegisterScenes(runtime_->Scenes(), o_)) rc_ = 1;
+    else if (!LoadFirstScene(runtime_->Scenes(), o_)) rc_ = 2;
+    else if (!StartInputScript(o_)) rc_ = 2;
+    started_ = rc_ == 0;
+    last_ = Clock::now();
+    return started_;
+  }
+
+  // One frame: events, the game's tick, the screenshot of the last frame, the
+  // swap. False when the run is over (window closed, quit asked, --frames reached).
+  bool Frame() {
+    if (!started_ || App::QuitRequested() || (o_.frames > 0 && frame_ >= o_.frames)) return false;
+    SDL_Event e;
+    bool running = true;
+#ifdef RW_HAVE_INPUT
+    auto& input = runtime_->Service<Engine::InputSystem>();
+#endif
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) running = false;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_.ToggleFullscreen();
+#ifdef __EMSCRIPTEN__
+      // The page hidden (another tab, the browser in the background): the
+      // session is saved now, as the tab may be closed without a quit event.
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_HIDDEN) SaveOnHide();
+#endif
+      if (overlay_.ProcessEvent(e)) continue;
+#ifdef RW_HAVE_INPUT
+      input.ProcessSdlEvent(e);
+#endif
+    }
+    if (!running) return false;
+#ifdef RW_HAVE_INPUT
+    input.SetScreenSize(window_.Width(), window_.Height());
+#endif
+    const auto now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    if (!o_.screenshot.empty()) dt = o_.dt;  // screenshots are deterministic
+    runtime_->Tick(std::min(dt, 0.25f));
+    if (frame_ == 0) RunConsoleCommands(o_);
+    const bool lastFrame = o_.frames > 0 && frame_ + 1 == o_.frames;
+    if (lastFrame && !o_.screenshot.empty()) {
+      if (!Engine::WritePng(o_.screenshot, window_.Width(), window_.Height(), window_.ReadPixels())) {
+        Engine::Log::Error("cannot write screenshot {}", o_.screenshot);
+        rc_ = 1;
+      } else {
+        Engine::Log::Info("screenshot {} ({}x{}, {} draw calls)", o_.screenshot, window_.Width(), window_.Height(),
+                          runtime_->Service<Engine::Renderer>().Stats().drawCalls);
       }
     }
-    if (started) SaveBeforeQuit();
-    overlay.Shutdown();
-    renderer.Detach();
+    window_.SwapBuffers();
+    ++frame_;
+#ifndef __EMSCRIPTEN__  // the browser paces its own loop
+    if (o_.maxFps > 0) {
+      const auto target =
+          now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o_.maxFps));
+      std::this_thread::sleep_until(target);
+    }
+#endif
+    return true;
   }
-  return rc;
+
+  // The end of the run: the session saved, the overlay and renderer shut down in order.
+  int Finish() {
+    if (started_) SaveBeforeQuit();
+    started_ = false;
+    overlay_.Shutdown();
+    if (attached_) runtime_->Service<Engine::Renderer>().Detach();
+    attached_ = false;
+    runtime_.reset();
+    return rc_;
+  }
+
+  int ExitCode() const { return rc_; }
+
+#ifdef __EMSCRIPTEN__
+  static void SaveOnHide() {
+    if (Rustwind::SaveManager::SaveOnQuit()) Engine::Log::Info("page hidden: session saved");
+  }
+#endif
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const AppOptions o_;
+  Engine::Window window_;  // outlives the runtime, so GL objects die with a live context
+  Overlay overlay_;
+  std::optional<Engine::Runtime> runtime_;
+  Clock::time_point last_{};
+  int frame_ = 0;
+  int rc_ = 0;
+  bool started_ = false;
+  bool attached_ = false;
+};
+
+int RunWindowed(const AppOptions& o) {
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: main returns to it and the game lives on the heap.
+  static WindowedGame* game = nullptr;
+  game = new WindowedGame(o);
+  if (!game->Start()) return game->Finish();
+  emscripten_set_main_loop(
+      [] {
+        if (game->Frame()) return;
+        game->Finish();
+        YG::SaveWriter::Instance().Wait();
+        emscripten_cancel_main_loop();
+      },
+      0, false);
+  return 0;
+#else
+  WindowedGame game(o);
+  if (game.Start())
+    while (game.Frame()) {
+    }
+  return game.Finish();
+#endif
 }
 
 }  // namespace
