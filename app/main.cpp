@@ -319,6 +319,9 @@ class WindowedGame {
     else if (!LoadFirstScene(runtime_->Scenes(), o_)) rc_ = 2;
     else if (!StartInputScript(o_)) rc_ = 2;
     started_ = rc_ == 0;
+#ifdef __EMSCRIPTEN__
+    if (started_) SDL_AddEventWatch(&WindowedGame::SaveOnHide, nullptr);
+#endif
     last_ = Clock::now();
     return started_;
   }
@@ -335,11 +338,6 @@ class WindowedGame {
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) running = false;
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_.ToggleFullscreen();
-#ifdef __EMSCRIPTEN__
-      // The page hidden (another tab, the browser in the background): the
-      // session is saved now, as the tab may be closed without a quit event.
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_HIDDEN) SaveOnHide();
-#endif
       if (overlay_.ProcessEvent(e)) continue;
 #ifdef RW_HAVE_INPUT
       input.ProcessSdlEvent(e);
@@ -391,8 +389,14 @@ class WindowedGame {
   int ExitCode() const { return rc_; }
 
 #ifdef __EMSCRIPTEN__
-  static void SaveOnHide() {
-    if (Rustwind::SaveManager::SaveOnQuit()) Engine::Log::Info("page hidden: session saved");
+  // The page hidden (another tab, the browser in the background): the session
+  // is saved at once, as the tab may be closed without a quit event. A hidden
+  // page runs no frames, so this runs from SDL's event watch, as the event comes.
+  static int SaveOnHide(void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN &&
+        Rustwind::SaveManager::SaveOnQuit())
+      Engine::Log::Info("page hidden: session saved");
+    return 0;
   }
 #endif
 
@@ -408,6 +412,17 @@ class WindowedGame {
   bool started_ = false;
   bool attached_ = false;
 };
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's way into the game's console (the browser build has no overlay to type in).
+extern "C" EMSCRIPTEN_KEEPALIVE void rw_console_execute(const char* line) {
+  if (line && Engine::Runtime::Exists()) Engine::Runtime::Get().Service<Engine::DevConsole>().Execute(line);
+}
+#endif
+
+namespace {
 
 int RunWindowed(const AppOptions& o) {
 #ifdef __EMSCRIPTEN__
