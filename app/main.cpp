@@ -34,6 +34,7 @@
 #include "game/session/SaveManager.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 #ifdef RW_HAVE_INPUT
 #include "engine/input/InputScript.h"
@@ -321,6 +322,8 @@ class WindowedGame {
     started_ = rc_ == 0;
 #ifdef __EMSCRIPTEN__
     if (started_) SDL_AddEventWatch(&WindowedGame::SaveOnHide, nullptr);
+    emscripten_set_webglcontextlost_callback("#canvas", this, true, &WindowedGame::OnContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", this, true, &WindowedGame::OnContextRestored);
 #endif
     last_ = Clock::now();
     return started_;
@@ -392,6 +395,23 @@ class WindowedGame {
   // The page hidden (another tab, the browser in the background): the session
   // is saved at once, as the tab may be closed without a quit event. A hidden
   // page runs no frames, so this runs from SDL's event watch, as the event comes.
+  // A lost WebGL context (the GPU reset, the browser reclaiming memory): the
+  // game plays on undrawn, and once the context is back the renderer builds
+  // its shaders, buffers and textures anew (meshes upload again as drawn).
+  static EM_BOOL OnContextLost(int, const void*, void* self) {
+    Engine::Log::Warning("[Window] the WebGL context is lost; drawing stops until it is restored");
+    static_cast<WindowedGame*>(self)->runtime_->Service<Engine::Renderer>().Detach();
+    return EM_TRUE;
+  }
+  static EM_BOOL OnContextRestored(int, const void*, void* self) {
+    auto* game = static_cast<WindowedGame*>(self);
+    if (game->runtime_->Service<Engine::Renderer>().Attach(&game->window_))
+      Engine::Log::Info("[Window] the WebGL context is restored; the renderer is rebuilt");
+    else
+      Engine::Log::Error("[Window] the WebGL context is restored but the renderer cannot be rebuilt");
+    return EM_TRUE;
+  }
+
   static int SaveOnHide(void*, SDL_Event* e) {
     if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN &&
         Rustwind::SaveManager::SaveOnQuit())

@@ -11,6 +11,9 @@ endforeach()
 
 # The save writer and the navigation builder are threads here too.
 add_compile_options(-pthread)
+# C++20 headers this libc++ lacks (coroutines live in its experimental folder).
+include_directories(SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 add_link_options(-pthread)
 
 function(rw_web_target name)

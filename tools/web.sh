@@ -23,6 +23,10 @@ need=()
 command -v emcc > /dev/null || need+=(emscripten)
 command -v dpkg-source > /dev/null || need+=(dpkg-dev)
 command -v pkg-config > /dev/null || need+=(pkg-config)
+command -v node > /dev/null || need+=(nodejs)
+for p in nlohmann-json3-dev libfmt-dev libglm-dev libcli11-dev libstb-dev fonts-dejavu-core fonts-droid-fallback; do
+  dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || need+=("$p")
+done
 if [ ${#need[@]} -gt 0 ]; then
   log "installing ${need[*]}"
   apt-get update -q
@@ -129,7 +133,8 @@ fi
 
 # ---- the game --------------------------------------------------------------
 log "configuring build-web"
-emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DRW_TESTS=OFF -DRW_BENCH=OFF -DRW_WERROR=ON \
+# -O1: clang 14 crashes splitting some of the game's coroutines for wasm at -O2 and above.
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DRW_TESTS=OFF -DRW_BENCH=OFF -DRW_WERROR=ON \
   -DRW_WEB_SDL2="$sdl2" -DRW_WEB_BULLET="$bullet" -DRW_WEB_RECAST="$recast" -DRW_WEB_UTF8PROC="$utf8proc" \
   -DRW_WEB_HEADERS="$headers/include" > "$cache/configure.log" 2>&1 || { cat "$cache/configure.log" >&2; exit 1; }
 log "building build-web"

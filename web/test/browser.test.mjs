@@ -12,6 +12,7 @@ const url = process.env.RW_WEB_URL ?? "http://127.0.0.1:8080/";
 const out = process.env.RW_WEB_OUT ?? "build-web/test-out";
 fs.mkdirSync(out, { recursive: true });
 const figures = {};
+const compareScript = new URL("./compare.py", import.meta.url).pathname;
 
 // The main menu's buttons at 1280x720 (the layout is anchored to the left edge).
 const kContinueButton = { x: 280, y: 258 };
@@ -49,11 +50,13 @@ async function openGame(context, query = "") {
         await page.waitForTimeout(100);
       }
     },
+    // Opens the page; resolves once the first scene (the menu, or the game
+    // for a start button in the query) is loaded, with the time it took.
     async load(q = query) {
       lines.length = 0;
       const t0 = Date.now();
       await page.goto(url + (q ? "?" + q : ""));
-      await game.waitFor(/scene .* \(build index 0\) loaded/);
+      await game.waitFor(/scene .* \(build index \d\) loaded/, { timeout: 120000 });
       return Date.now() - t0;
     },
     // Hides the page as switching tabs does; resolves once the data folder is stored.
@@ -113,6 +116,29 @@ describe("browser build", () => {
     await context.close();
   });
 
+  test("a lost WebGL context is rebuilt and the game draws again", async () => {
+    const context = await newContext();
+    const game = await openGame(context, "seed=7&new-game");
+    await game.load();
+    await game.waitFor(/new game/);
+    const from = game.lines.length;
+    await game.page.evaluate(() => {
+      const ext = document.getElementById("canvas").getContext("webgl2").getExtension("WEBGL_lose_context");
+      ext.loseContext();
+      setTimeout(() => ext.restoreContext(), 500);
+    });
+    await game.waitFor(/WebGL context is lost/, { from });
+    await game.waitFor(/WebGL context is restored; the renderer is rebuilt/, { from });
+    await game.page.waitForTimeout(1500);
+    const shot = path.join(out, "after-context-loss.png");
+    await game.page.screenshot({ path: shot });
+    // The sky and the ground are back: the picture is far from black.
+    const { mean } = JSON.parse(execFileSync("python3", [compareScript, "--mean", shot]).toString());
+    assert.ok(mean > 40, `the frame after the restore is dark (mean level ${mean})`);
+    assert.ok(!game.lines.some((l) => l.startsWith("pageerror")), game.lines.filter((l) => l.startsWith("pageerror")).join("\n"));
+    await context.close();
+  });
+
   test("hiding the page saves; a reload continues with the car, its fitted parts and the player's pose", async () => {
     const context = await newContext();
     const game = await openGame(context, "seed=7&new-game");
@@ -127,8 +153,7 @@ describe("browser build", () => {
     const installed = (s) => JSON.stringify(s.Session.CarParts);
     assert.ok(first.Session.Cars.length > 0, "the save holds the car");
 
-    await game.page.reload();
-    await game.waitFor(/scene .* \(build index 0\) loaded/);
+    await game.load("seed=7");  // the menu this time
     await game.waitFor(/Update SAVE = True/);
     await game.page.waitForTimeout(1000);
     const from = game.lines.length;
@@ -156,8 +181,7 @@ describe("browser build", () => {
       FS.writeFile("/data/save.json", "{ this is not a save");
       await Module.persist();
     });
-    await game.page.reload();
-    await game.waitFor(/scene .* \(build index 0\) loaded/);
+    await game.load();
     await game.page.mouse.click(kNewGameButton.x, kNewGameButton.y);
     await game.waitFor(/GameplayStart|build index 1|\[Tutorial\]/);
     const files = await game.page.evaluate(() => FS.readdir("/data"));
@@ -183,7 +207,7 @@ describe("browser build", () => {
     const png = await game.page.evaluate(() => Array.from(FS.readFile("/shot.png")));
     fs.writeFileSync(path.join(out, "browser-new-game.png"), Buffer.from(png));
     await context.close();
-    const diff = JSON.parse(execFileSync("python3", [new URL("./compare.py", import.meta.url).pathname, desktopShot,
+    const diff = JSON.parse(execFileSync("python3", [compareScript, desktopShot,
                                                       path.join(out, "browser-new-game.png")]).toString());
     figures.parity = diff;
     assert.ok(diff.meanAbs < 0.25 && diff.fractionOver < 0.0001, `frames differ: ${JSON.stringify(diff)}`);

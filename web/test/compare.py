@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compares two PNG frames of one size as the GL ES parity tests do: the mean
 absolute difference per channel and the share of pixels further apart than 32
-levels in some channel. Prints JSON. Usage: compare.py A.png B.png"""
+levels in some channel. Prints JSON. Usage: compare.py A.png B.png, or
+compare.py --mean A.png for the mean level of one picture."""
 import json
 import struct
 import sys
@@ -47,6 +48,11 @@ def read_png(path):
 
 
 def main():
+    if sys.argv[1] == "--mean":  # the mean level of one picture
+        w, h, bpp, rows = read_png(sys.argv[2])
+        total = sum(r[x * bpp + c] for r in rows for x in range(0, w, 4) for c in range(3))
+        print(json.dumps({"mean": total / (h * ((w + 3) // 4) * 3)}))
+        return
     wa, ha, ba, ra = read_png(sys.argv[1])
     wb, hb, bb, rb = read_png(sys.argv[2])
     if (wa, ha) != (wb, hb):
