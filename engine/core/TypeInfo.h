@@ -29,6 +29,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -40,10 +41,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/ParseNumber.h"
 
 namespace Engine {
 
@@ -166,13 +169,34 @@ inline std::string Quote(const nlohmann::json& v) {
   return s;
 }
 
-// The shortest decimal form of a float, so 0.1f is written as 0.1.
+// The shortest decimal form of a float, so 0.1f is written as 0.1. A whole
+// number whose plain digits are no longer than its exponent form keeps all
+// its digits (996776576, not 996776600).
 inline nlohmann::json FloatJson(float f) {
   if (!std::isfinite(f)) return 0.0;
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  const char* end = fmt::format_to_n(buf, sizeof buf, "{}", f).out;  // shortest round trip
+  // Significant digits n and decimal exponent x of that text.
+  int n = 0, x = -1, lead = 0;
+  bool point = false, any = false;
+  const char* p = buf;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p == '.') point = true;
+    if (*p < '0' || *p > '9') continue;
+    if (!any && *p == '0') {
+      if (point) --x;
+      continue;
+    }
+    if (!point) ++x;
+    any = true;
+    ++lead;
+    if (*p != '0') n = lead;
+  }
+  if (p < end) x += std::atoi(p + 1);
+  const int scientificLength = n + (n > 1) + 2 + (std::abs(x) >= 100 ? 3 : 2);
+  if (any && x >= n - 1 && x + 1 <= scientificLength) return static_cast<double>(f);
   double d = 0;
-  std::from_chars(buf, r.ptr, d);
+  ParseNumber(buf, end, d);
   return d;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ParseNumber.h"
 
 namespace Engine {
 
@@ -26,7 +27,7 @@ void MoveObject(std::string_view arg) {
     const size_t space = rest.find_last_of(" \t");
     if (space == std::string_view::npos) throw std::invalid_argument("usage: move <object> <dx> <dy> <dz>");
     const std::string_view word = rest.substr(space + 1);
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), offset[i]);
+    const auto [end, ec] = ParseNumber(word.data(), word.data() + word.size(), offset[i]);
     if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(offset[i]))
       throw std::invalid_argument("not a number: " + std::string(word));
     rest = Trim(rest.substr(0, space));

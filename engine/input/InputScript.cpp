@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/ParseNumber.h"
 #include "engine/input/InputSystem.h"
 
 namespace Engine {
@@ -36,10 +37,7 @@ bool ParseNumber(std::string_view s, T& out) {
   return ec == std::errc() && ptr == s.data() + s.size();
 }
 
-bool ParseFloat(std::string_view s, float& out) {
-  if (!ParseNumber(s, out)) return false;
-  return std::isfinite(out);
-}
+bool ParseFloat(std::string_view s, float& out) { return ParseWholeFinite(s, out); }
 
 bool ParseUpDown(std::string_view s, bool& down) {
   if (s == "down") down = true;

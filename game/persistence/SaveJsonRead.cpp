@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ParseNumber.h"
 #include "engine/core/Utf8.h"
 
 namespace YG {
@@ -321,7 +322,7 @@ class Reader {
     }
     bool integer = true;
     if (!NumberRest(integer)) return false;
-    auto r = std::from_chars(start, p_, out);
+    auto r = Engine::ParseNumber(start, p_, out);
     if (r.ec == std::errc::result_out_of_range) {
       // Below the smallest subnormal the value is zero; above the largest float it does not fit.
       if (DecimalMagnitude(start, p_) < 0) {
