@@ -16,7 +16,7 @@ if [ ! -d web/node_modules/playwright-core ] || [ web/package-lock.json -nt web/
   (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
 port="${RW_WEB_PORT:-$((20000 + RANDOM % 20000))}"
-python3 web/serve.py build-web "$port" > build-web/serve.log 2>&1 &
+python3 web/serve.py build-web/app "$port" > build-web/serve.log 2>&1 &
 server=$!
 trap 'kill "$server" 2> /dev/null || true' EXIT
 for _ in $(seq 50); do

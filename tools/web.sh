@@ -13,7 +13,7 @@ jobs="${RW_WEB_JOBS:-6}"
 export NODE_PATH=/usr/share/nodejs
 
 if [ "${1:-}" = "serve" ]; then
-  exec python3 "$root/web/serve.py" "$out" "${2:-8080}"
+  exec python3 "$root/web/serve.py" "$out/app" "${2:-8080}"
 fi
 
 log() { echo "[web] $*" >&2; }
@@ -139,5 +139,5 @@ emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_
   -DRW_WEB_HEADERS="$headers/include" > "$cache/configure.log" 2>&1 || { cat "$cache/configure.log" >&2; exit 1; }
 log "building build-web"
 cmake --build "$out" -j "$jobs" --target rustwind
-cp "$root/web/index.html" "$out/index.html"
-log "built $out/index.html"
+cp "$root/web/index.html" "$out/app/index.html"
+log "built $out/app/index.html"

@@ -5,6 +5,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#ifndef ALC_APIENTRY
+#define ALC_APIENTRY
+#endif
+
 #ifndef ALC_SOFT_loopback
 #define ALC_SOFT_loopback 1
 #define ALC_FORMAT_CHANNELS_SOFT 0x1990
