@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,7 +24,9 @@
 #include "engine/platform/PlatformStorage.h"
 #include "engine/platform/SdlContentSource.h"
 #include "engine/devtools/DevConsole.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/devtools/DevOverlay.h"
+#endif
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Renderer.h"
@@ -34,6 +37,10 @@
 #include "game/persistence/SaveWriter.h"
 #include "game/platform/PlatformIntegration.h"
 #include "game/session/SaveManager.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 namespace {
 
@@ -277,84 +284,209 @@ int RunHeadless(const AppOptions& o) {
   return saved ? 0 : kQuitSaveFailed;
 }
 
-int RunWindowed(const AppOptions& o) {
-  Engine::WindowOptions wo;
-  wo.width = o.width;
-  wo.height = o.height;
-  wo.fullscreen = o.fullscreen;
-  wo.vsync = !o.noVsync && o.screenshot.empty();
-  // Without a display only a screenshot run (which ends on its own) falls back
-  // to offscreen rendering; a plain run would play unseen and never stop.
-  wo.offscreen = o.offscreen;
-  wo.offscreenFallback = !o.screenshot.empty();
-  wo.gles = o.gles;
-  Engine::Window window;  // outlives the runtime, so GL objects die with a live context
-  if (!window.Open(wo)) {
-    if (window.NoDisplay())
-      Engine::Log::Error(
-          "no display found ({}): run with --headless, or under xvfb-run, or with --offscreen to render unseen",
-          window.NoDisplayReason());
-    return 1;
-  }
-  Engine::DevOverlay overlay;
-  int rc = 0;
-  {
-    Engine::Runtime runtime;
-    auto& renderer = runtime.Service<Engine::Renderer>();
-    if (!renderer.Attach(&window)) return 1;
-    if (overlay.Init(&window)) renderer.SetDebugDrawHook([&overlay] { overlay.Draw(); });
-    App::ConnectUiToRenderer(renderer);
-    RegisterEngineCommands(runtime.Service<Engine::DevConsole>());
-    runtime.Service<Engine::DevConsole>().Register(
-        "devtools", "shows (on) or hides (off) the developer overlay",
-        [&overlay](std::string_view arg) { overlay.SetVisible(arg != "off"); });
-    auto& input = runtime.Service<Engine::InputSystem>();
-    input.SetScreenSize(window.Width(), window.Height());
-    if (!RegisterScenes(runtime.Scenes(), o)) rc = 1;
-    else if (!LoadFirstScene(runtime.Scenes(), o)) rc = 2;
-    else if (!StartInputScript(o)) rc = 2;
+#ifdef __EMSCRIPTEN__
+// The browser build leaves the developer overlay out.
+struct NoOverlay {
+  bool Init(Engine::Window*) { return false; }
+  bool ProcessEvent(const SDL_Event&) { return false; }
+  void SetVisible(bool) {}
+  void Draw() {}
+  void Shutdown() {}
+};
+using Overlay = NoOverlay;
+#else
+using Overlay = Engine::DevOverlay;
+#endif
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    const bool started = rc == 0;
-    bool running = started;  // on a failed start the overlay and renderer still shut down in order
-    for (int frame = 0; running && !App::QuitRequested() && (o.frames <= 0 || frame < o.frames); ++frame) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) running = false;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.ToggleFullscreen();
-        if (overlay.ProcessEvent(e)) continue;
-        input.ProcessSdlEvent(e);
-      }
-      input.SetScreenSize(window.Width(), window.Height());
-      const auto now = Clock::now();
-      float dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-      if (!o.screenshot.empty()) dt = o.dt;  // screenshots are deterministic
-      runtime.Tick(std::min(dt, 0.25f));
-      if (frame == 0) RunConsoleCommands(o);
-      const bool lastFrame = o.frames > 0 && frame + 1 == o.frames;
-      if (lastFrame && !o.screenshot.empty()) {
-        if (!Engine::WritePng(o.screenshot, window.Width(), window.Height(), window.ReadPixels())) {
-          Engine::Log::Error("cannot write screenshot {}", o.screenshot);
-          rc = 1;
-        } else {
-          Engine::Log::Info("screenshot {} ({}x{}, {} draw calls)", o.screenshot, window.Width(), window.Height(),
-                            renderer.Stats().drawCalls);
-        }
-      }
-      window.SwapBuffers();
-      if (o.maxFps > 0) {
-        const auto target =
-            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.maxFps));
-        std::this_thread::sleep_until(target);
+// The windowed game as one frame function that the platform calls: the
+// desktop's loop below, the browser's main loop there. Members are destroyed
+// in reverse: the runtime first, the window (and its GL context) last.
+class WindowedGame {
+ public:
+  explicit WindowedGame(const AppOptions& o) : o_(o) {}
+
+  // Opens the window and the first scene; false (with ExitCode set) when the run cannot start.
+  bool Start() {
+    Engine::WindowOptions wo;
+    wo.width = o_.width;
+    wo.height = o_.height;
+    wo.fullscreen = o_.fullscreen;
+    wo.vsync = !o_.noVsync && o_.screenshot.empty();
+    // Without a display only a screenshot run (which ends on its own) falls back
+    // to offscreen rendering; a plain run would play unseen and never stop.
+    wo.offscreen = o_.offscreen;
+    wo.offscreenFallback = !o_.screenshot.empty();
+    wo.gles = o_.gles;
+#ifdef __EMSCRIPTEN__
+    wo.gles = true;  // WebGL 2 is GL ES 3.0
+#endif
+    if (!window_.Open(wo)) {
+      if (window_.NoDisplay())
+        Engine::Log::Error(
+            "no display found ({}): run with --headless, or under xvfb-run, or with --offscreen to render unseen",
+            window_.NoDisplayReason());
+      rc_ = 1;
+      return false;
+    }
+    runtime_.emplace();
+    auto& renderer = runtime_->Service<Engine::Renderer>();
+    if (!renderer.Attach(&window_)) {
+      rc_ = 1;
+      runtime_.reset();
+      return false;
+    }
+    attached_ = true;
+    if (overlay_.Init(&window_)) renderer.SetDebugDrawHook([this] { overlay_.Draw(); });
+    App::ConnectUiToRenderer(renderer);
+    RegisterEngineCommands(runtime_->Service<Engine::DevConsole>());
+    runtime_->Service<Engine::DevConsole>().Register(
+        "devtools", "shows (on) or hides (off) the developer overlay",
+        [this](std::string_view arg) { overlay_.SetVisible(arg != "off"); });
+    runtime_->Service<Engine::InputSystem>().SetScreenSize(window_.Width(), window_.Height());
+    if (!RegisterScenes(runtime_->Scenes(), o_)) rc_ = 1;
+    else if (!LoadFirstScene(runtime_->Scenes(), o_)) rc_ = 2;
+    else if (!StartInputScript(o_)) rc_ = 2;
+    started_ = rc_ == 0;
+#ifdef __EMSCRIPTEN__
+    if (started_) SDL_AddEventWatch(&WindowedGame::SaveOnHide, nullptr);
+    emscripten_set_webglcontextlost_callback("#canvas", this, true, &WindowedGame::OnContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", this, true, &WindowedGame::OnContextRestored);
+#endif
+    last_ = Clock::now();
+    return started_;
+  }
+
+  // One frame: events, the game's tick, the screenshot of the last frame, the
+  // swap. False when the run is over (window closed, quit asked, --frames reached).
+  bool Frame() {
+    if (!started_ || App::QuitRequested() || (o_.frames > 0 && frame_ >= o_.frames)) return false;
+    SDL_Event e;
+    bool running = true;
+    auto& input = runtime_->Service<Engine::InputSystem>();
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) running = false;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_.ToggleFullscreen();
+      if (overlay_.ProcessEvent(e)) continue;
+      input.ProcessSdlEvent(e);
+    }
+    if (!running) return false;
+    input.SetScreenSize(window_.Width(), window_.Height());
+    const auto now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    if (!o_.screenshot.empty()) dt = o_.dt;  // screenshots are deterministic
+    runtime_->Tick(std::min(dt, 0.25f));
+    if (frame_ == 0) RunConsoleCommands(o_);
+    const bool lastFrame = o_.frames > 0 && frame_ + 1 == o_.frames;
+    if (lastFrame && !o_.screenshot.empty()) {
+      if (!Engine::WritePng(o_.screenshot, window_.Width(), window_.Height(), window_.ReadPixels())) {
+        Engine::Log::Error("cannot write screenshot {}", o_.screenshot);
+        rc_ = 1;
+      } else {
+        Engine::Log::Info("screenshot {} ({}x{}, {} draw calls)", o_.screenshot, window_.Width(), window_.Height(),
+                          runtime_->Service<Engine::Renderer>().Stats().drawCalls);
       }
     }
-    if (started && !SaveBeforeQuit() && rc == 0) rc = kQuitSaveFailed;
-    overlay.Shutdown();
-    renderer.Detach();
+    window_.SwapBuffers();
+    ++frame_;
+#ifndef __EMSCRIPTEN__  // the browser paces its own loop
+    if (o_.maxFps > 0) {
+      const auto target =
+          now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o_.maxFps));
+      std::this_thread::sleep_until(target);
+    }
+#endif
+    return true;
   }
-  return rc;
+
+  // The end of the run: the session saved, the overlay and renderer shut down in order.
+  int Finish() {
+    if (started_ && !SaveBeforeQuit() && rc_ == 0) rc_ = kQuitSaveFailed;
+    started_ = false;
+    overlay_.Shutdown();
+    if (attached_) runtime_->Service<Engine::Renderer>().Detach();
+    attached_ = false;
+    runtime_.reset();
+    return rc_;
+  }
+
+  int ExitCode() const { return rc_; }
+
+#ifdef __EMSCRIPTEN__
+  // The page hidden (another tab, the browser in the background): the session
+  // is saved at once, as the tab may be closed without a quit event. A hidden
+  // page runs no frames, so this runs from SDL's event watch, as the event comes.
+  // A lost WebGL context (the GPU reset, the browser reclaiming memory): the
+  // game plays on undrawn, and once the context is back the renderer builds
+  // its shaders, buffers and textures anew (meshes upload again as drawn).
+  static EM_BOOL OnContextLost(int, const void*, void* self) {
+    Engine::Log::Warning("[Window] the WebGL context is lost; drawing stops until it is restored");
+    static_cast<WindowedGame*>(self)->runtime_->Service<Engine::Renderer>().Detach();
+    return EM_TRUE;
+  }
+  static EM_BOOL OnContextRestored(int, const void*, void* self) {
+    auto* game = static_cast<WindowedGame*>(self);
+    if (game->runtime_->Service<Engine::Renderer>().Attach(&game->window_))
+      Engine::Log::Info("[Window] the WebGL context is restored; the renderer is rebuilt");
+    else
+      Engine::Log::Error("[Window] the WebGL context is restored but the renderer cannot be rebuilt");
+    return EM_TRUE;
+  }
+
+  static int SaveOnHide(void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN &&
+        Rustwind::SaveManager::SaveOnQuit())
+      Engine::Log::Info("page hidden: session saved");
+    return 0;
+  }
+#endif
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const AppOptions o_;
+  Engine::Window window_;  // outlives the runtime, so GL objects die with a live context
+  Overlay overlay_;
+  std::optional<Engine::Runtime> runtime_;
+  Clock::time_point last_{};
+  int frame_ = 0;
+  int rc_ = 0;
+  bool started_ = false;
+  bool attached_ = false;
+};
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's way into the game's console (the browser build has no overlay to type in).
+extern "C" EMSCRIPTEN_KEEPALIVE void rw_console_execute(const char* line) {
+  if (line && Engine::Runtime::Exists()) Engine::Runtime::Get().Service<Engine::DevConsole>().Execute(line);
+}
+#endif
+
+namespace {
+
+int RunWindowed(const AppOptions& o) {
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: main returns to it and the game lives on the heap.
+  static WindowedGame* game = nullptr;
+  game = new WindowedGame(o);
+  if (!game->Start()) return game->Finish();
+  emscripten_set_main_loop(
+      [] {
+        if (game->Frame()) return;
+        game->Finish();
+        YG::SaveWriter::Instance().Wait();
+        emscripten_cancel_main_loop();
+      },
+      0, false);
+  return 0;
+#else
+  WindowedGame game(o);
+  if (game.Start())
+    while (game.Frame()) {
+    }
+  return game.Finish();
+#endif
 }
 
 }  // namespace

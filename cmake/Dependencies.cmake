@@ -1,5 +1,9 @@
 # Every third-party dependency is a Debian package (see tools/setup.sh).
 # Imported targets are GLOBAL so any folder can link them.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/Web.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 REQUIRED GLOBAL)
 find_package(fmt REQUIRED GLOBAL)
