@@ -65,13 +65,13 @@ void BM_ContinueHostileSave(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
   std::filesystem::create_directories(data);
   Paths::SetDataFolder(data.string());
-  AssetDatabase::Get().SetRoot(RW_BENCH_ASSETS);
   Random::InitState(7);
-  Time::SetFixedDeltaTime(kDt);
   const YG::MSession saved = HostileSession(shape);
   double startMs = 0, worstFrameMs = 0;
   {
     Runtime runtime;
+    AssetDatabase::Get().SetRoot(RW_BENCH_ASSETS);
+    Time::SetFixedDeltaTime(kDt);
     Rustwind::GameBoot::Start(runtime);
     runtime.Scenes().LoadScene(0);
     runtime.Tick(kDt);
