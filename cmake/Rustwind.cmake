@@ -11,7 +11,10 @@ set(RW_ROOT ${CMAKE_SOURCE_DIR})
 if(RW_SANITIZE)
   set(RW_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${RW_SAN_FLAGS})
-  add_link_options(${RW_SAN_FLAGS})
+  # Position-dependent executables: the sanitizers' per-check data would
+  # otherwise carry a dynamic relocation each, a third of every test binary
+  # (the e2e tests' 525 MB, the whole tree's 11 GB) and of its link time.
+  add_link_options(${RW_SAN_FLAGS} -no-pie)
 endif()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.
