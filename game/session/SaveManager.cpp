@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/render/Sky.h"
 #include "game/items/Item.h"
 #include "game/persistence/PoseText.h"
@@ -119,6 +120,7 @@ void SaveManager::Update() {
   if (!_initialized || !_isGame) return;
   _saveTimer += Time::DeltaTime();
   if (_saveTimer > _saveInterval) {
+    const FrameProfile::Scope timed(FrameProfile::Part::Save);
     _saveTimer = 0;
     Save();
   }

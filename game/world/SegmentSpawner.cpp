@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/FrameProfile.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/world/CollectionSpawner.h"
@@ -43,6 +44,7 @@ IVec2 SegmentSpawner::CellOf(const Vec3& p) const {
 
 void SegmentSpawner::Update() {
   if (!_loaded || !_target) return;
+  const FrameProfile::Scope timed(FrameProfile::Part::Streaming);
   UpdateSegments(CellOf(_target->Position()));
   ProcessSpawnStack();
 }
