@@ -128,23 +128,41 @@ void BM_RestoreLongSession(benchmark::State& state) {
 BENCHMARK(BM_RestoreLongSession)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Whole 60 Hz frames of the long session: `saving` 1 autosaves in every frame
-// (the writer thread busy beside it), 0 never. Counters give the longest frame.
+// (the writer thread busy beside it), 0 never, 2 at the game's own autosave
+// period (30 s of frames, three autosaves). Counters give the median, p99 and
+// longest frame, and with 2 the dearest frame that saved.
 void BM_FrameLongSession(benchmark::State& state) {
   LongSession s;
   s.Fill();
-  const bool saving = state.range(0) != 0;
-  s.Manager().SetSaveInterval(saving ? kDt * 0.5f : 1e9f);
+  const int mode = static_cast<int>(state.range(0));
+  if (mode == 0) s.Manager().SetSaveInterval(1e9f);
+  if (mode == 1) s.Manager().SetSaveInterval(kDt * 0.5f);
+  YG::SaveWriter& writer = YG::SaveWriter::Instance();
   std::vector<double> ms;
+  double saveFrameMs = 0;
+  int saves = 0;
   for (auto _ : state) {
+    const uint64_t before = writer.GetStats().submitted;
     const auto t0 = Clock::now();
     s.runtime.Tick(kDt);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    const double frame = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    ms.push_back(frame);
+    if (writer.GetStats().submitted != before) {
+      saveFrameMs = std::max(saveFrameMs, frame);
+      ++saves;
+    }
   }
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   state.counters["max_ms"] = ms.back();
+  if (mode == 2) {
+    state.counters["save_frame_ms"] = saveFrameMs;
+    state.counters["saves"] = saves;
+  }
 }
 BENCHMARK(BM_FrameLongSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_FrameLongSession)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1800);
 
 // The save alone right after each frame, caches as a frame leaves them: 0 the
 // whole Save() (capture, the copy for the writer, the hand-over), 1 the capture only.
