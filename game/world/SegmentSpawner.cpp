@@ -78,10 +78,22 @@ void SegmentSpawner::PushSegmentForSpawn(IVec2 gridPos) {
 }
 
 void SegmentSpawner::ProcessSpawnStack() {
-  if (_spawnStack.empty()) return;
-  const IVec2 p = _spawnStack.back();
-  _spawnStack.pop_back();
-  SpawnSegment(p);
+  // One step per frame: a new segment, or else a motorcycle of one made
+  // earlier (a segment and a motorcycle in one frame cost more than a frame
+  // may spend on streaming).
+  if (!_spawnStack.empty()) {
+    const IVec2 p = _spawnStack.back();
+    _spawnStack.pop_back();
+    SpawnSegment(p);
+    return;
+  }
+  while (!_pendingBikes.empty()) {
+    Segment* instance = _pendingBikes.front().Get();
+    _pendingBikes.erase(_pendingBikes.begin());
+    if (!instance) continue;  // released before its turn
+    SpawnBike(instance);
+    return;
+  }
 }
 
 bool SegmentSpawner::IsSegmentActive(IVec2 position) const {
@@ -143,7 +155,7 @@ Segment* SegmentSpawner::SpawnSegmentInstance(Segment* segmentTemplate, IVec2 gr
       Vec3(static_cast<float>(_segmentSize * gridPos.x), 0, static_cast<float>(_segmentSize * gridPos.y)));
   OnSegmentLoaded.Invoke(instance);
   SegmentNavTiles::Loaded(gridPos);
-  if (_loaded && bikeTemplate && instance->BikeSpawnPoint()) SpawnBike(instance);
+  if (_loaded && bikeTemplate && instance->BikeSpawnPoint()) _pendingBikes.emplace_back(instance);
   _activeSegments.push_back(instance);
   return instance;
 }

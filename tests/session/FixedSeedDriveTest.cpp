@@ -5,13 +5,14 @@
 // file holds must not change with it.
 
 #include <cstdint>
-#include <cmath>
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/core/Storage.h"
 #include "game/persistence/SaveJson.h"
 #include "game/session/SaveManager.h"
 #include "game/world/CollectionSpawner.h"
@@ -29,18 +30,23 @@ uint64_t Fnv1a(const std::string& text) {
   return h;
 }
 
-std::string RoundedNumbers(const std::string& text) {
-  static const std::regex number(R"(-?\d+\.\d+(e-?\d+)?)");
-  std::string out;
+// A text split into its numbers and the rest (numbers replaced by '#').
+struct Numbers {
+  std::string skeleton;
+  std::vector<double> values;
+};
+Numbers SplitNumbers(const std::string& text) {
+  static const std::regex number(R"(-?\d+(\.\d+)?(e-?\d+)?)");
+  Numbers n;
   auto at = text.cbegin();
   for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it) {
-    out.append(at, text.cbegin() + it->position());
-    const double v = std::stod(it->str());
-    out += fmt::format("{:.2f}", std::abs(v) < 0.005 ? 0.0 : v);
+    n.skeleton.append(at, text.cbegin() + it->position());
+    n.skeleton += '#';
+    n.values.push_back(std::stod(it->str()));
     at = text.cbegin() + it->position() + it->length();
   }
-  out.append(at, text.cend());
-  return out;
+  n.skeleton.append(at, text.cend());
+  return n;
 }
 
 // Every segment made, in order, and every loot copy as it first appears (its
@@ -94,14 +100,22 @@ TEST(FixedSeedDrive, MakesTheSameSegmentsLootAndSaveText) {
 
   YG::SavesYG save;
   save.Session = SaveManager::Instance()->Capture({});
-  // Every record and field exactly, numbers to the centimetre: bodies that
-  // join the physics world in another frame or order settle the car a fraction
-  // of a millimetre differently, which no player sees.
-  const std::string text = RoundedNumbers(YG::ToJson(save));
+  const std::string text = YG::ToJson(save);
 
   EXPECT_EQ(Fnv1a(drive.segments), 3214901469797261876ull) << drive.segments;
   EXPECT_EQ(Fnv1a(drive.loot), 3677175297105485476ull) << drive.loot;
-  EXPECT_EQ(Fnv1a(text), 11811122488296095328ull) << text;
+  // The save text: every record and field exactly, every number within a
+  // centimetre (bodies that join the physics world in another frame or order
+  // settle the car a fraction of a millimetre differently; no player sees it).
+  const auto expected = Engine::ReadFile(std::string(RW_SESSION_FIXTURES) + "/fixed_seed_drive_save.json");
+  ASSERT_TRUE(expected);
+  std::string want = *expected;
+  while (!want.empty() && (want.back() == '\n' || want.back() == '\r')) want.pop_back();
+  const Numbers got = SplitNumbers(text), pinned = SplitNumbers(want);
+  EXPECT_EQ(got.skeleton, pinned.skeleton) << text;
+  ASSERT_EQ(got.values.size(), pinned.values.size());
+  for (size_t i = 0; i < got.values.size(); ++i)
+    EXPECT_NEAR(got.values[i], pinned.values[i], 0.01) << "number " << i << " of " << text;
 }
 
 }  // namespace
