@@ -172,7 +172,7 @@ void SegmentSpawner::SpawnBike(Segment* instance) {
     return;
   }
   car->OverwriteUniqueId(id);
-  registry->Register(car);
+  registry->RegisterRemade(car);
 }
 
 void SegmentSpawner::Spawn(const YG::SegmentData& data, bool /*stopSpawn*/) {
