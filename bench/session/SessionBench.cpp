@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameMeter.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "game/boot/GameBoot.h"
@@ -130,7 +131,8 @@ BENCHMARK(BM_RestoreLongSession)->Unit(benchmark::kMillisecond)->Iterations(5);
 // Whole 60 Hz frames of the long session: `saving` 1 autosaves in every frame
 // (the writer thread busy beside it), 0 never, 2 at the game's own autosave
 // period (30 s of frames, three autosaves). Counters give the median, p99 and
-// longest frame, and with 2 the dearest frame that saved.
+// longest frame (the main thread's CPU time, so neither the writer thread on
+// the same core nor a busy machine counts), and with 2 the dearest frame that saved.
 void BM_FrameLongSession(benchmark::State& state) {
   LongSession s;
   s.Fill();
@@ -143,9 +145,9 @@ void BM_FrameLongSession(benchmark::State& state) {
   int saves = 0;
   for (auto _ : state) {
     const uint64_t before = writer.GetStats().submitted;
-    const auto t0 = Clock::now();
+    const double t0 = BenchSupport::ThreadCpuUs();
     s.runtime.Tick(kDt);
-    const double frame = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double frame = (BenchSupport::ThreadCpuUs() - t0) / 1e3;
     ms.push_back(frame);
     if (writer.GetStats().submitted != before) {
       saveFrameMs = std::max(saveFrameMs, frame);
