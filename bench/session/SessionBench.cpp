@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,7 +25,6 @@
 namespace {
 
 using namespace Engine;
-using Clock = std::chrono::steady_clock;
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kItems = 2000;
@@ -84,20 +82,21 @@ size_t ObjectCount() {
   return n;
 }
 
-// The main thread's part of a save: the capture and the snapshot copied for the writer.
+// The main thread's part of a save: the capture and the snapshot copied for the
+// writer. capture_ms is the capture alone, in the main thread's CPU time.
 void BM_CaptureLongSession(benchmark::State& state) {
   LongSession s;
   s.Fill();
   Rustwind::IPlatformLayer* layer = Rustwind::PlatformIntegration::Current();
   double captureMs = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = BenchSupport::ThreadCpuUs();
     YG::SavesYG& live = layer->GetSaveData();
     live.Session = s.Manager().Capture(live.Session);
-    const auto t1 = Clock::now();
+    const double t1 = BenchSupport::ThreadCpuUs();
     YG::SavesYG copy = live;  // what SaveProgress hands to the writer
     benchmark::DoNotOptimize(copy);
-    captureMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    captureMs += (t1 - t0) / 1e3;
   }
   const YG::MSession& session = layer->GetSaveData().Session;
   state.counters["capture_ms"] = captureMs / static_cast<double>(state.iterations());
@@ -167,7 +166,8 @@ BENCHMARK(BM_FrameLongSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_FrameLongSession)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1800);
 
 // The save alone right after each frame, caches as a frame leaves them: 0 the
-// whole Save() (capture, the copy for the writer, the hand-over), 1 the capture only.
+// whole Save() (capture, the copy for the writer, the hand-over), 1 the capture
+// only. Counters are the main thread's CPU time.
 void BM_SaveAfterFrameLongSession(benchmark::State& state) {
   LongSession s;
   s.Fill();
@@ -177,13 +177,13 @@ void BM_SaveAfterFrameLongSession(benchmark::State& state) {
     state.PauseTiming();
     s.runtime.Tick(kDt);
     state.ResumeTiming();
-    const auto t0 = Clock::now();
+    const double t0 = BenchSupport::ThreadCpuUs();
     if (state.range(0) == 0) s.Manager().Save();
     else {
       YG::SavesYG& live = Rustwind::PlatformIntegration::Current()->GetSaveData();
       live.Session = s.Manager().Capture(live.Session);
     }
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    ms.push_back((BenchSupport::ThreadCpuUs() - t0) / 1e3);
   }
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
