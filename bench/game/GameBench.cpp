@@ -5,17 +5,21 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/devtools/DevConsole.h"
 #include "engine/input/InputSystem.h"
 #include "game/boot/GameBoot.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/world/SegmentSpawner.h"
+#include "bench/support/FrameMeter.h"
 
 namespace {
 
@@ -89,62 +93,89 @@ BENCHMARK(BM_GameFrameDriving)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
 const char* const kSegments[] = {"road_rocks", "road_fence", "road_poles", "road_wreck", "gas_station", "village"};
 
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// Median of idle frames of the session: what a frame costs with nothing made or destroyed.
-double IdleFrameUs(Session& s, int frames = 200) {
+// Kinds of segment by the cells the streamer gives them: a default road cell,
+// a gas station (every 10th cell) and a village (every 20th).
+struct SegmentKind {
+  const char* name;
+  int period;  ///< cells between two of the kind
+  int offset;  ///< the kind's cell within the period
+};
+constexpr SegmentKind kKinds[] = {{"road", 20, 7}, {"gas_station", 20, 10}, {"village", 20, 0}};
+
+// The main thread's CPU time (us) of each of n frames with the streamer's target held at x.
+std::vector<double> FramesAt(Session& s, Transform* target, float x, int n) {
+  target->SetPosition(Vec3(x, 0, 0));
   std::vector<double> us;
-  for (int i = 0; i < frames; ++i) {
-    const auto t0 = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    const double t0 = BenchSupport::ThreadCpuUs();
     s.runtime.Tick(kDt);
-    us.push_back(Micros(Clock::now() - t0));
+    us.push_back(BenchSupport::ThreadCpuUs() - t0);
+    if (std::getenv("RW_BENCH_FRAMES")) {
+      std::string parts;
+      const auto& last = FrameProfile::Last();
+      for (size_t p = 0; p < last.size(); ++p) parts += fmt::format(" {}={:.3f}", FrameProfile::kNames[p], last[p]);
+      std::fprintf(stderr, "frame %d %.0f%s\n", i, us.back(), parts.c_str());
+    }
   }
-  return Percentile(us, 0.5);
+  return us;
 }
 
-// The whole cost of one segment, as the streamer pays it: the copy under the
-// segment parent, the next frame (its colliders join the physics world, its
-// components Start), its destruction at the end of a frame. The two frames
-// include the game scene's own idle frame, given as idle_frame_us.
+// A segment's whole life as the streamer pays it, inside real frames: the
+// streamer's target steps one cell so that the segment of the kind comes in at
+// the front of the row (its copy, its loot, its motorcycle, its navigation
+// tile), and later steps on so that it is released at the back. Each phase
+// runs a second of frames. Costs are the main thread's CPU time (robust on a
+// busy machine), less the idle frame (the median of
+// frames with nothing streaming): worst_* the dearest frame of the phase,
+// median over iterations; *_total the phase's whole added cost.
 void BM_CreateSegment(benchmark::State& state) {
   Session s;
   s.Frames(2);
-  const std::string name = kSegments[state.range(0)];
-  GameObject* templ = AssetDatabase::Get().LoadTemplate("templates/segments/" + name + ".json");
-  auto* segment = templ ? templ->GetComponent<Rustwind::Segment>() : nullptr;
-  if (!segment) {
-    state.SkipWithError("segment template missing");
+  const SegmentKind kind = kKinds[state.range(0)];
+  Rustwind::SegmentSpawner* road = Rustwind::SegmentSpawner::Instance();
+  if (!road) {
+    state.SkipWithError("no segment spawner");
     return;
   }
-  Transform* parent = GameObject::Create("Bench Segments")->GetTransform();
-  const double idleUs = IdleFrameUs(s);
-  double createUs = 0, firstFrameUs = 0, destroyUs = 0;
-  int x = 1000;
+  Transform* target = GameObject::Create("Bench Target")->GetTransform();
+  road->_target = target;
+  const float size = static_cast<float>(road->SegmentSize());
+  const int reach = road->_preloadDistance;
+  constexpr int kPhase = 60;
+  std::vector<double> worstIn, worstOut;
+  double totalIn = 0, totalOut = 0, idleSum = 0;
+  int cycle = 1;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    Rustwind::Segment* copy = Instantiate(segment, Vec3(0), templ->GetTransform()->Rotation(), parent);
-    copy->GetGameObject()->SetActive(true);
-    copy->GetTransform()->SetLocalPosition(Vec3(50.0f * static_cast<float>(x++), 0, 0));
-    const auto t1 = Clock::now();
-    s.runtime.Tick(kDt);
-    const auto t2 = Clock::now();
-    Destroy(copy->GetGameObject());
-    s.runtime.Tick(kDt);
-    const auto t3 = Clock::now();
-    createUs += Micros(t1 - t0);
-    firstFrameUs += Micros(t2 - t1);
-    destroyUs += Micros(t3 - t2);
+    state.PauseTiming();
+    // The kind's cell comes in at the front when the target reaches `cell - reach`.
+    const int cell = cycle++ * kind.period + kind.offset;
+    const float before = size * static_cast<float>(cell - reach - 1);
+    FramesAt(s, target, before, 3 * kPhase);  // the jump's own work settles
+    const double idleUs = Percentile(FramesAt(s, target, before, kPhase), 0.5);
+    idleSum += idleUs;
+    state.ResumeTiming();
+    const std::vector<double> in = FramesAt(s, target, before + size, kPhase);
+    state.PauseTiming();
+    // On until the cell is the last one of the row, then one more step releases it.
+    const float past = size * static_cast<float>(cell + reach);
+    FramesAt(s, target, past, 3 * kPhase);
+    state.ResumeTiming();
+    const std::vector<double> out = FramesAt(s, target, past + size, kPhase);
+    for (double us : in) totalIn += us - idleUs;
+    for (double us : out) totalOut += us - idleUs;
+    worstIn.push_back(Percentile(in, 1.0) - idleUs);
+    worstOut.push_back(Percentile(out, 1.0) - idleUs);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["create_us"] = createUs / n;
-  state.counters["first_frame_us"] = firstFrameUs / n;
-  state.counters["destroy_frame_us"] = destroyUs / n;
-  state.counters["idle_frame_us"] = idleUs;
-  // What the segment adds to the two frames it spans.
-  state.counters["segment_us"] = (createUs + firstFrameUs + destroyUs) / n - 2 * idleUs;
-  state.SetLabel(name);
+  state.counters["worst_create_us"] = Percentile(worstIn, 0.5);
+  state.counters["worst_release_us"] = Percentile(worstOut, 0.5);
+  state.counters["create_total_us"] = totalIn / n;
+  state.counters["release_total_us"] = totalOut / n;
+  state.counters["idle_frame_us"] = idleSum / n;
+  state.SetLabel(kind.name);
 }
-BENCHMARK(BM_CreateSegment)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateSegment)->DenseRange(0, 2)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // A driving frame after many segments have come and gone: range(0) segments
 // (about 20 to 60 objects each) are made and destroyed ten at a time, each

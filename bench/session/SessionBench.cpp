@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameMeter.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "game/boot/GameBoot.h"
@@ -25,7 +25,6 @@
 namespace {
 
 using namespace Engine;
-using Clock = std::chrono::steady_clock;
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kItems = 2000;
@@ -83,20 +82,21 @@ size_t ObjectCount() {
   return n;
 }
 
-// The main thread's part of a save: the capture and the snapshot copied for the writer.
+// The main thread's part of a save: the capture and the snapshot copied for the
+// writer. capture_ms is the capture alone, in the main thread's CPU time.
 void BM_CaptureLongSession(benchmark::State& state) {
   LongSession s;
   s.Fill();
   Rustwind::IPlatformLayer* layer = Rustwind::PlatformIntegration::Current();
   double captureMs = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = BenchSupport::ThreadCpuUs();
     YG::SavesYG& live = layer->GetSaveData();
     live.Session = s.Manager().Capture(live.Session);
-    const auto t1 = Clock::now();
+    const double t1 = BenchSupport::ThreadCpuUs();
     YG::SavesYG copy = live;  // what SaveProgress hands to the writer
     benchmark::DoNotOptimize(copy);
-    captureMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    captureMs += (t1 - t0) / 1e3;
   }
   const YG::MSession& session = layer->GetSaveData().Session;
   state.counters["capture_ms"] = captureMs / static_cast<double>(state.iterations());
@@ -128,26 +128,46 @@ void BM_RestoreLongSession(benchmark::State& state) {
 BENCHMARK(BM_RestoreLongSession)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Whole 60 Hz frames of the long session: `saving` 1 autosaves in every frame
-// (the writer thread busy beside it), 0 never. Counters give the longest frame.
+// (the writer thread busy beside it), 0 never, 2 at the game's own autosave
+// period (30 s of frames, three autosaves). Counters give the median, p99 and
+// longest frame (the main thread's CPU time, so neither the writer thread on
+// the same core nor a busy machine counts), and with 2 the dearest frame that saved.
 void BM_FrameLongSession(benchmark::State& state) {
   LongSession s;
   s.Fill();
-  const bool saving = state.range(0) != 0;
-  s.Manager().SetSaveInterval(saving ? kDt * 0.5f : 1e9f);
+  const int mode = static_cast<int>(state.range(0));
+  if (mode == 0) s.Manager().SetSaveInterval(1e9f);
+  if (mode == 1) s.Manager().SetSaveInterval(kDt * 0.5f);
+  YG::SaveWriter& writer = YG::SaveWriter::Instance();
   std::vector<double> ms;
+  double saveFrameMs = 0;
+  int saves = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const uint64_t before = writer.GetStats().submitted;
+    const double t0 = BenchSupport::ThreadCpuUs();
     s.runtime.Tick(kDt);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    const double frame = (BenchSupport::ThreadCpuUs() - t0) / 1e3;
+    ms.push_back(frame);
+    if (writer.GetStats().submitted != before) {
+      saveFrameMs = std::max(saveFrameMs, frame);
+      ++saves;
+    }
   }
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   state.counters["max_ms"] = ms.back();
+  if (mode == 2) {
+    state.counters["save_frame_ms"] = saveFrameMs;
+    state.counters["saves"] = saves;
+  }
 }
 BENCHMARK(BM_FrameLongSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_FrameLongSession)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1800);
 
 // The save alone right after each frame, caches as a frame leaves them: 0 the
-// whole Save() (capture, the copy for the writer, the hand-over), 1 the capture only.
+// whole Save() (capture, the copy for the writer, the hand-over), 1 the capture
+// only. Counters are the main thread's CPU time.
 void BM_SaveAfterFrameLongSession(benchmark::State& state) {
   LongSession s;
   s.Fill();
@@ -157,13 +177,13 @@ void BM_SaveAfterFrameLongSession(benchmark::State& state) {
     state.PauseTiming();
     s.runtime.Tick(kDt);
     state.ResumeTiming();
-    const auto t0 = Clock::now();
+    const double t0 = BenchSupport::ThreadCpuUs();
     if (state.range(0) == 0) s.Manager().Save();
     else {
       YG::SavesYG& live = Rustwind::PlatformIntegration::Current()->GetSaveData();
       live.Session = s.Manager().Capture(live.Session);
     }
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    ms.push_back((BenchSupport::ThreadCpuUs() - t0) / 1e3);
   }
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];

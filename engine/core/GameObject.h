@@ -23,6 +23,8 @@ class GameObject final : public Object {
 
   Transform* GetTransform() const { return transform_; }
   Scene* GetScene() const { return scene_; }
+  // Position in its scene's object list: objects made earlier come first (moved-in ones last).
+  size_t SceneIndex() const { return sceneIndex_; }
 
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Component.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
@@ -218,6 +219,7 @@ void Runtime::ForEachSystem(Fn&& call) {
 }
 
 void Runtime::Tick(float realDeltaTime) {
+  namespace FP = FrameProfile;
   inFrame_ = true;
   TimeState& t = time_;
   const float dt = std::max(0.0f, realDeltaTime);
@@ -227,10 +229,14 @@ void Runtime::Tick(float realDeltaTime) {
   t.accumulator += t.deltaTime;
 
   // 1. fixed steps
+  auto mark = FP::Clock::now();
+  double startsMs = 0;
   while (t.fixedDeltaTime > 0 && t.accumulator >= t.fixedDeltaTime * 0.9999f) {
     t.accumulator -= t.fixedDeltaTime;
     t.inFixedStep = true;
+    const auto starts = FP::Clock::now();
     RunStarts();
+    startsMs += FP::Ms(starts);
     Dispatch(Component::kFixedUpdateBit, [](Component* c) { c->FixedUpdate(); });
     ForEachSystem([&](RuntimeSystem* s) { s->FixedStep(t.fixedDeltaTime); });
     t.fixedTime += t.fixedDeltaTime;
@@ -238,21 +244,32 @@ void Runtime::Tick(float realDeltaTime) {
     routines_->ResumeFixedStep();
   }
   t.time += t.deltaTime;
+  FP::Add(FP::Part::Physics, FP::Ms(mark) - startsMs);
+  FP::Add(FP::Part::Starts, startsMs);
 
   // 2. input, Start, Update, routines
   ForEachSystem([](RuntimeSystem* s) { s->PreUpdate(); });
+  mark = FP::Clock::now();
   RunStarts();
+  FP::Add(FP::Part::Starts, FP::Ms(mark));
+  mark = FP::Clock::now();
   Dispatch(Component::kUpdateBit, [](Component* c) { c->Update(); });
   routines_->ResumeFrame(t.time, Time::RealtimeSinceStartup());
 
   // 3. LateUpdate, render, destruction, scene load
   Dispatch(Component::kLateUpdateBit, [](Component* c) { c->LateUpdate(); });
+  FP::Add(FP::Part::Update, FP::Ms(mark));
+  mark = FP::Clock::now();
   ForEachSystem([](RuntimeSystem* s) { s->Render(); });
+  FP::Add(FP::Part::Render, FP::Ms(mark));
+  mark = FP::Clock::now();
   FlushDestroyQueue();
   inFrame_ = false;
   scenes_->ProcessPendingLoad();
   FlushDestroyQueue();
+  FP::Add(FP::Part::Destroy, FP::Ms(mark));
   ForEachSystem([](RuntimeSystem* s) { s->EndFrame(); });
+  FP::EndFrame();
   ++t.frameCount;
 }
 

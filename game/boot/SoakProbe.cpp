@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
@@ -43,12 +44,21 @@ void SoakProbe::Update() {
   const Clock::time_point now = Clock::now();
   _frameMs.Add(std::chrono::duration<double, std::milli>(now - _lastFrame).count());
   _lastFrame = now;
+  // The previous whole frame, as the runtime timed it system by system.
+  const FrameProfile::Times& last = FrameProfile::Last();
+  double total = 0;
+  for (double ms : last) total += ms;
+  if (total > _worstMs) {
+    _worstMs = total;
+    _worst = last;
+  }
   _elapsed += Time::DeltaTime();
   _total += Time::DeltaTime();
   if (_elapsed < Interval) return;
   Report();
   _elapsed = 0;
   _frameMs.Clear();
+  _worstMs = -1;
   _lastFrame = Clock::now();  // the report's own time is not a frame's
 }
 
@@ -60,11 +70,13 @@ void SoakProbe::Report() {
     ++bodies;
     if (!body->IsKinematic()) ++simulated;
   }
+  std::string worst;
+  for (size_t i = 0; i < _worst.size(); ++i) worst += fmt::format(" worst_{}_ms={:.4f}", FrameProfile::kNames[i], _worst[i]);
   Log::Info(
       fmt::format("stats t_s={:.0f} distance_m={:.0f} rss_mb={:.2f} objects={} bodies={} simulated={} frames={} "
-                  "frame_ms_median={:.4f} frame_ms_p99={:.4f} frame_ms_max={:.4f}",
+                  "frame_ms_median={:.4f} frame_ms_p99={:.4f} frame_ms_p999={:.4f} frame_ms_max={:.4f}{}",
                   _total, PlayerX() - _startX, ResidentMegabytes(), objects, bodies, simulated, _frameMs.Count(),
-                  _frameMs.Quantile(0.5), _frameMs.Quantile(0.99), _frameMs.Max()));
+                  _frameMs.Quantile(0.5), _frameMs.Quantile(0.99), _frameMs.Quantile(0.999), _frameMs.Max(), worst));
 }
 
 }  // namespace Rustwind

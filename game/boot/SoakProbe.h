@@ -1,12 +1,14 @@
 #pragma once
 // A developer's gauge for long runs: every interval of game time it logs one
 // "stats" line with the distance driven, resident memory, object and body
-// counts and the wall time of the frames in that interval.
+// counts and the wall time of the frames in that interval, and where the
+// interval's dearest frame spent its time, system by system.
 
 #include <chrono>
 
 #include "engine/core/DurationHistogram.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 
 namespace Rustwind {
 
@@ -30,6 +32,8 @@ class SoakProbe : public Engine::Component {
   using Clock = std::chrono::steady_clock;
   Clock::time_point _lastFrame;
   Engine::DurationHistogram _frameMs;
+  Engine::FrameProfile::Times _worst{};  ///< the interval's dearest frame, by system
+  double _worstMs = -1;
   float _elapsed = 0;
   float _total = 0;
   float _startX = 0;

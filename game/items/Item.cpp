@@ -26,7 +26,10 @@ void Item::Awake() {
   if (Type == ItemType::Weapon) _weapon = GetComponent<Weapon>();
   _body = GetComponentInParent<Rigidbody>(true);
   InitializeTag();
+  SaveIndex::Enter(this);
 }
+
+void Item::OnDestroy() { SaveIndex::Leave(this); }
 
 void Item::OnEquip() {
   if (Weapon* weapon = _weapon.Get()) weapon->OnEquip();
@@ -97,9 +100,18 @@ std::string Item::TemplateName(std::string_view objectName) {
   return name;
 }
 
+const std::string& Item::SavedTemplateName() {
+  const std::string& name = GetGameObject()->Name();
+  if (name != _templateNameOf) {
+    _templateNameOf = name;
+    _templateName = TemplateName(name);
+  }
+  return _templateName;
+}
+
 YG::ItemData Item::GetData() {
   YG::ItemData data;
-  data.ID = TemplateName(GetGameObject()->Name());
+  data.ID = SavedTemplateName();
   data.ObjectData.Position = GetTransform()->Position();
   data.ObjectData.Rotation = GetTransform()->Rotation();
   for (auto& component : GetGameObject()->Components())

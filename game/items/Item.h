@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/interaction/IInteractable.h"
+#include "game/core/SaveIndex.h"
 #include "game/items/ISaveIdentity.h"
 #include "game/items/ItemType.h"
 #include "game/items/Weapon.h"
@@ -53,6 +54,8 @@ class Item : public InteractableComponent, public ISaveObject<YG::ItemData> {
 
   // The template name an object name stands for: every "(Clone)" and "_saved" removed.
   static std::string TemplateName(std::string_view objectName);
+  // TemplateName of this item's object, worked out again only when the object is renamed.
+  const std::string& SavedTemplateName();
 
   static void Reflect(Engine::FieldList<Item>& f) {
     f.Add("ID", &Item::ID);
@@ -63,12 +66,19 @@ class Item : public InteractableComponent, public ISaveObject<YG::ItemData> {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
   Engine::Ref<Weapon> _weapon;
   Engine::Ref<Engine::Rigidbody> _body;
   Engine::Ref<Engine::Transform> _customTarget;
   std::stack<ColliderStateData> _colliderStates;
   bool _isEquiped = false;
+
+ private:
+  friend class SaveIndex;
+  size_t _saveIndexSlot = 0;
+  std::string _templateNameOf;  // the object name _templateName was made from
+  std::string _templateName;
 };
 
 }  // namespace Rustwind

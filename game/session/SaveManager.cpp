@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Sky.h"
+#include "game/core/SaveIndex.h"
 #include "game/items/Item.h"
 #include "game/persistence/PoseText.h"
 #include "game/platform/PlatformIntegration.h"
@@ -33,12 +36,22 @@ const char* TrueFalse(bool v) { return v ? "True" : "False"; }
 
 template <class T>
 void SortByInstanceId(std::vector<T*>& v) {
-  std::sort(v.begin(), v.end(), [](const T* a, const T* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+  auto byId = [](const T* a, const T* b) { return a->GetInstanceID() < b->GetInstanceID(); };
+  if (!std::is_sorted(v.begin(), v.end(), byId)) std::sort(v.begin(), v.end(), byId);
 }
 
-// The active components a capture reads, gathered in one walk of the loaded scenes.
+// The parts on active objects in creation order, from the index the parts keep.
+void ActiveParts(std::vector<CarPartBase*>& out) {
+  for (CarPartBase* part : SaveIndex::Get().Parts())
+    if (part->GetGameObject()->ActiveInHierarchy()) out.push_back(part);
+  SortByInstanceId(out);
+}
+
+// The active components a capture reads. Kept between captures (main thread
+// only) so a save reuses the lists' memory.
 struct SceneSnapshot {
   struct Loose {
+    uint64_t order;  // the object's scene, then its place in that scene
     Item* item;
     const RObject* mark;  // the loot mark on the item's object, if any
   };
@@ -47,31 +60,37 @@ struct SceneSnapshot {
   std::vector<SaveRObject*> saveObjects;
 };
 
-// Components are told apart by their registered type, not by dynamic_cast: a
-// long session holds tens of thousands of components and the casts alone took
-// milliseconds of the frame that saves. None of the three types has subclasses.
-SceneSnapshot Gather() {
-  const TypeInfo* itemType = &Item::StaticType();
-  const TypeInfo* partType = &CarPartBase::StaticType();
-  const TypeInfo* saveType = &SaveRObject::StaticType();
+// From the index the components keep, not a walk of every object: items in
+// the order of the loaded scenes and of their objects there (one per object),
+// parts and saved objects in creation order, as the save has always listed them.
+const SceneSnapshot& Gather() {
+  static SceneSnapshot s;
+  s.items.clear();
+  s.parts.clear();
+  s.saveObjects.clear();
+  const std::vector<Scene*> scenes = Runtime::Get().Scenes().LoadedScenes();
   const TypeInfo* markType = &RObject::StaticType();
-  SceneSnapshot s;
-  for (Scene* scene : Runtime::Get().Scenes().LoadedScenes())
-    for (auto& go : scene->AllObjects()) {
-      if (!go || !go->ActiveInHierarchy()) continue;
-      Item* item = nullptr;
-      const RObject* mark = nullptr;
-      for (auto& c : go->Components()) {
-        Component* component = c.get();
-        const TypeInfo* type = &component->GetType();
-        if (type == itemType) item = static_cast<Item*>(component);
-        else if (type == markType) mark = static_cast<const RObject*>(component);
-        else if (type == partType) s.parts.push_back(static_cast<CarPartBase*>(component));
-        else if (type == saveType) s.saveObjects.push_back(static_cast<SaveRObject*>(component));
-      }
-      if (item) s.items.push_back({item, mark});
-    }
-  SortByInstanceId(s.parts);
+  const SaveIndex& index = SaveIndex::Get();
+  for (Item* item : index.Items()) {
+    GameObject* go = item->GetGameObject();
+    if (!go->ActiveInHierarchy()) continue;
+    const auto scene = std::find(scenes.begin(), scenes.end(), go->GetScene());
+    if (scene == scenes.end()) continue;
+    const RObject* mark = nullptr;
+    for (auto& c : go->Components())
+      if (&c->GetType() == markType) mark = static_cast<const RObject*>(c.get());
+    const uint64_t order = (static_cast<uint64_t>(scene - scenes.begin()) << 48) | go->SceneIndex();
+    s.items.push_back({order, item, mark});
+  }
+  auto byOrder = [](const SceneSnapshot::Loose& a, const SceneSnapshot::Loose& b) { return a.order < b.order; };
+  if (!std::is_sorted(s.items.begin(), s.items.end(), byOrder))
+    std::stable_sort(s.items.begin(), s.items.end(), byOrder);
+  // An object with two items was saved once, by its last item.
+  for (size_t i = 1; i < s.items.size(); ++i)
+    if (s.items[i].order == s.items[i - 1].order) s.items[i - 1].item = nullptr;
+  ActiveParts(s.parts);
+  for (SaveRObject* save : index.SaveObjects())
+    if (save->GetGameObject()->ActiveInHierarchy()) s.saveObjects.push_back(save);
   SortByInstanceId(s.saveObjects);
   return s;
 }
@@ -130,6 +149,7 @@ void SaveManager::Update() {
   if (!_initialized || !_isGame) return;
   _saveTimer += Time::DeltaTime();
   if (_saveTimer > _saveInterval) {
+    const FrameProfile::Scope timed(FrameProfile::Part::Save);
     _saveTimer = 0;
     Save();
   }
@@ -157,9 +177,10 @@ YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
   }
   if (FPSController* player = FPSController::Instance()) session.CharacterObject = player->GetData();
 
-  const SceneSnapshot scene = Gather();
+  const SceneSnapshot& scene = Gather();
   session.Items.reserve(scene.items.size());
-  for (const auto& [item, mark] : scene.items) {
+  for (const auto& [order, item, mark] : scene.items) {
+    if (!item) continue;
     if (!mark) {
       session.Items.push_back(item->GetData());
       continue;
@@ -168,8 +189,7 @@ YG::MSession SaveManager::Capture(const YG::MSession& previous) const {
     // Item::GetData's record, with the loot mark already found (the mark is the
     // item's save identity): no search through the object's components per item.
     const Transform* t = item->GetTransform();
-    session.Items.push_back({Item::TemplateName(item->GetGameObject()->Name()), PoseOf(t), mark->SaveOnlyPosition(),
-                             mark->UniqueID()});
+    session.Items.push_back({item->SavedTemplateName(), PoseOf(t), mark->SaveOnlyPosition(), mark->UniqueID()});
   }
   for (SaveRObject* save : scene.saveObjects) session.RObjects.push_back(save->GetData());
   for (CarPartBase* part : scene.parts)
@@ -369,7 +389,8 @@ void SaveManager::RestoreItems(const YG::MSession& session) {
 }
 
 void SaveManager::RestoreCarParts(const YG::MSession& session) {
-  std::vector<CarPartBase*> parts = FindObjectsOfType<CarPartBase>({.sortByInstanceId = true});
+  std::vector<CarPartBase*> parts;
+  ActiveParts(parts);
   // Parts of one kind share their ID (four wheels are all "wheel"): each record
   // serves one part, in the order both were made, or every wheel would take
   // the first wheel's record and three would stay off the car.

@@ -3,6 +3,7 @@
 // the loot mark (RObject) whose unique id and position-only flag it reports.
 
 #include "engine/core/Engine.h"
+#include "game/core/SaveIndex.h"
 #include "game/persistence/ISaveObject.h"
 #include "game/persistence/SavesYG.h"
 
@@ -15,6 +16,14 @@ class SaveRObject : public Engine::Component, public ISaveObject<YG::RObjectData
   void SetData(const YG::RObjectData& data) override;
 
   static void Reflect(Engine::FieldList<SaveRObject>&) {}
+
+ protected:
+  void Awake() override { SaveIndex::Enter(this); }
+  void OnDestroy() override { SaveIndex::Leave(this); }
+
+ private:
+  friend class SaveIndex;
+  size_t _saveIndexSlot = 0;
 };
 
 }  // namespace Rustwind

@@ -1,6 +1,7 @@
 #include "game/vehicle/CarManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/Rigidbody.h"
 #include "game/input/PlayerInput.h"
@@ -41,6 +42,26 @@ void CarManager::Register(CarControllerV2* car) {
     if (c.Get() == car) return;
   controllers.emplace_back(car);
 }
+
+void CarManager::RegisterRemade(CarControllerV2* car) {
+  if (!car) return;
+  Register(car);
+  _asMade[car->UniqueId()] = car->GetData();
+}
+
+namespace {
+
+// Still as its segment made it: settled where it was put (a few centimetres
+// of settling allowed), turned no more than a few degrees, with its fuel.
+bool AsMade(const YG::CarData& now, const YG::CarData& made) {
+  constexpr float kMoved = 0.5f;     // (m)
+  constexpr float kTurned = 0.996f;  // cos of about 5 degrees between the two rotations
+  const float dot = std::abs(glm::dot(now.ObjectData.Rotation, made.ObjectData.Rotation));
+  return glm::distance(now.ObjectData.Position, made.ObjectData.Position) <= kMoved && dot >= kTurned &&
+         now.Fuel == made.Fuel;
+}
+
+}  // namespace
 
 void CarManager::Unregister(CarControllerV2* car) {
   std::erase_if(controllers, [car](const Ref<CarControllerV2>& c) { return c.Get() == car || !c; });
@@ -130,6 +151,12 @@ bool CarManager::Park(CarControllerV2* car) {
   const std::string id = record.UniqueId;
   Unregister(car);
   Destroy(car->GetGameObject());
+  // Untouched, its segment makes it again as it is: nothing to keep.
+  if (auto made = _asMade.find(id); made != _asMade.end()) {
+    const bool untouched = AsMade(record.Data, made->second);
+    _asMade.erase(made);
+    if (untouched) return true;
+  }
   _parked[id] = std::move(record);
   _parkedByX.emplace(x, id);
   return true;

@@ -6,7 +6,9 @@
 // A car left far behind is parked: it is kept as its save record (template,
 // id, pose, fuel) and its objects are destroyed, so an endless drive does not
 // pile up cars. It is made again from its template when the player comes
-// back near it, or when someone asks for it by id.
+// back near it, or when someone asks for it by id. A car its road segment
+// makes again (a parked motorcycle) keeps no record while the player has not
+// touched it: it is simply made again with its segment.
 
 #include <map>
 #include <string>
@@ -30,6 +32,10 @@ class CarManager : public Engine::Component {
   // Appends the car unless this very car is already listed.
   void Register(CarControllerV2* car);
   void Unregister(CarControllerV2* car);
+  /// Registers a car that its road segment makes again whenever it comes back:
+  /// parked as it was made (not moved, same fuel, parts and empty cargo), it
+  /// is destroyed without a record.
+  void RegisterRemade(CarControllerV2* car);
   // The first registered car with this id (exact comparison), or null. A
   // parked car with the id is made again and returned.
   CarControllerV2* GetById(const std::string& id);
@@ -67,6 +73,7 @@ class CarManager : public Engine::Component {
   std::vector<Engine::Ref<CarControllerV2>> controllers;
   std::unordered_map<std::string, YG::CarSaveData> _parked;
   std::multimap<float, std::string> _parkedByX;  ///< parked ids by world x, the road's axis
+  std::unordered_map<std::string, YG::CarData> _asMade;  ///< remade cars by id: their state when made
 };
 
 }  // namespace Rustwind

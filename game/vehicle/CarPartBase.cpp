@@ -47,7 +47,10 @@ void CarPartBase::Awake() {
   if (Rigidbody* body = _body.Get()) _bodyMass = body->Mass();
   _renderer = GetGameObject()->GetComponentInChildren<MeshRenderer>(true);
   RecordColors();
+  SaveIndex::Enter(this);
 }
+
+void CarPartBase::OnDestroy() { SaveIndex::Leave(this); }
 
 void CarPartBase::Start() {
   if (PrePlaced) Place(true);

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/core/SaveIndex.h"
 #include "game/interaction/IInteractable.h"
 #include "game/vehicle/CarCondition.h"
 
@@ -116,6 +117,8 @@ class CarPartBase : public Engine::Component, public IInteractable, public Engin
   Engine::Ref<CarPlacementV2> _target;
   Engine::Ref<CarPlacementV2> _placedTo;
   float _bodyMass = 1;  // the authored body's mass, given back when the part is loose again
+  friend class SaveIndex;
+  size_t _saveIndexSlot = 0;
 };
 
 }  // namespace Rustwind

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/core/FrameProfile.h"
 #include "game/core/DuneUtils.h"
 
 namespace Rustwind {
@@ -22,6 +23,7 @@ void CollectionSpawner::Start() {
   DuneUtils::Invoke(
       this,
       [this] {
+        const FrameProfile::Scope timed(FrameProfile::Part::Streaming);
         if (ShouldGenerate()) Generate();
       },
       kGenerateDelay);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/persistence/SaveJson.h"
+#include "engine/core/FrameProfile.h"
 #include "game/vehicle/CarControllerV2.h"
 #include "game/vehicle/CarManager.h"
 #include "game/world/CollectionSpawner.h"
@@ -64,6 +65,7 @@ IVec2 SegmentSpawner::CellOf(const Vec3& p) const {
 
 void SegmentSpawner::Update() {
   if (!_loaded || !_target) return;
+  const FrameProfile::Scope timed(FrameProfile::Part::Streaming);
   UpdateSegments(CellOf(_target->Position()));
   ProcessSpawnStack();
 }
@@ -97,10 +99,22 @@ void SegmentSpawner::PushSegmentForSpawn(IVec2 gridPos) {
 }
 
 void SegmentSpawner::ProcessSpawnStack() {
-  if (_spawnStack.empty()) return;
-  const IVec2 p = _spawnStack.back();
-  _spawnStack.pop_back();
-  SpawnSegment(p);
+  // One step per frame: a new segment, or else a motorcycle of one made
+  // earlier (a segment and a motorcycle in one frame cost more than a frame
+  // may spend on streaming).
+  if (!_spawnStack.empty()) {
+    const IVec2 p = _spawnStack.back();
+    _spawnStack.pop_back();
+    SpawnSegment(p);
+    return;
+  }
+  while (!_pendingBikes.empty()) {
+    Segment* instance = _pendingBikes.front().Get();
+    _pendingBikes.erase(_pendingBikes.begin());
+    if (!instance) continue;  // released before its turn
+    SpawnBike(instance);
+    return;
+  }
 }
 
 bool SegmentSpawner::IsSegmentActive(IVec2 position) const {
@@ -165,7 +179,7 @@ Segment* SegmentSpawner::SpawnSegmentInstance(Segment* segmentTemplate, IVec2 gr
       Vec3(static_cast<float>(size * gridPos.x), 0, static_cast<float>(size * gridPos.y)));
   OnSegmentLoaded.Invoke(instance);
   SegmentNavTiles::Loaded(gridPos);
-  if (_loaded && bikeTemplate && instance->BikeSpawnPoint()) SpawnBike(instance);
+  if (_loaded && bikeTemplate && instance->BikeSpawnPoint()) _pendingBikes.emplace_back(instance);
   _activeSegments.push_back(instance);
   return instance;
 }
@@ -182,7 +196,7 @@ void SegmentSpawner::SpawnBike(Segment* instance) {
     return;
   }
   car->OverwriteUniqueId(id);
-  registry->Register(car);
+  registry->RegisterRemade(car);
 }
 
 void SegmentSpawner::Spawn(const YG::SegmentData& data, bool /*stopSpawn*/) {

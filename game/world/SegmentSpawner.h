@@ -1,6 +1,7 @@
 #pragma once
 // Keeps a row of road segments around its target: drops what falls out of
-// range and creates at most one missing segment per frame. Groups of templates
+// range and creates at most one missing segment per frame; a segment's
+// parked motorcycle comes in a frame of its own, once no segment waits. Groups of templates
 // recur at fixed intervals; every other cell takes a weighted default template.
 
 #include <set>
@@ -77,6 +78,7 @@ class SegmentSpawner : public SceneSingleton<SegmentSpawner> {
 
   std::vector<Engine::Ref<Segment>> _activeSegments;
   std::vector<Engine::IVec2> _spawnStack;
+  std::vector<Engine::Ref<Segment>> _pendingBikes;  ///< segments whose motorcycle comes in a later frame
   std::vector<Engine::IVec2> _positionsToCheck;
   bool _loaded = false;
   std::set<std::string> _reportedEmptyGroups;

@@ -230,7 +230,8 @@ TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
   EXPECT_GE(released, 40);
 
   // One motorcycle per motorcycle cell, registered under its cell's id: live
-  // near the player, parked as a record once left far behind.
+  // near the player; left far behind untouched, it keeps no record (its
+  // segment makes it again).
   ASSERT_TRUE(bikeCells.count(10) && bikeCells.count(30));
   std::map<std::string, int> bikes;
   for (CarControllerV2* c : CarManager::Instance()->Controllers())
@@ -240,9 +241,13 @@ TEST_F(DriveRun, WalkSitDriveTwoKilometresStopGetOutAndWalk) {
     EXPECT_EQ(record.PrefabId, "Motorcycle");
     if (id.starts_with("bike_")) ++bikes[id];
   }
-  EXPECT_GE(CarManager::Instance()->ParkedCars().size(), bikeCells.size() - 1) << "the bikes left behind are parked";
-  for (int x : bikeCells) EXPECT_EQ(bikes[fmt::format("bike_{}_0", x)], 1) << x;
-  EXPECT_EQ(bikes.size(), bikeCells.size());
+  EXPECT_EQ(CarManager::Instance()->ParkedCars().size(), 0u) << "untouched motorcycles keep no record";
+  for (const auto& [id, n] : bikes) EXPECT_EQ(n, 1) << id;
+  for (const auto& [id, n] : bikes) {
+    const int x = std::stoi(id.substr(5));
+    EXPECT_TRUE(bikeCells.count(x)) << id;
+    EXPECT_LE(std::abs(x - lastCell), 6) << id << " is far behind, yet live";
+  }
 
   // Fuel: what the conditions burnt matches their rates over the frames the engine ran.
   // Our speed reading (distance per frame) can disagree with the body's velocity only

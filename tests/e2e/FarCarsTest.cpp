@@ -83,10 +83,28 @@ TEST(FarCars, AMotorcycleLeftBehindIsParkedAsARecordAndComesBackWhereItWas) {
   EXPECT_EQ(rig.ProblemCount(), 0) << rig.Problems();
 }
 
+TEST(FarCars, AnUntouchedMotorcycleKeepsNoRecordAndItsSegmentMakesItAgain) {
+  FarCarsRig rig;
+  rig.MovePlayerTo(520, 30);
+  CarControllerV2* bike = rig.Live(kBike);
+  ASSERT_NE(bike, nullptr);
+  const Vec3 pose = bike->GetTransform()->Position();
+  const float fuel = bike->Conditions()->Fuel;
+  rig.MovePlayerTo(1200);
+  EXPECT_EQ(rig.Copies(kBike), 0) << "neither a live car nor a record";
+  rig.MovePlayerTo(520, 30);
+  bike = rig.Live(kBike);
+  ASSERT_NE(bike, nullptr);
+  EXPECT_EQ(rig.Copies(kBike), 1);
+  EXPECT_LT(glm::distance(bike->GetTransform()->Position(), pose), 0.05f);
+  EXPECT_FLOAT_EQ(bike->Conditions()->Fuel, fuel);
+}
+
 TEST(FarCars, AskingForAParkedCarByIdMakesItAgainOnce) {
   FarCarsRig rig;
   rig.MovePlayerTo(520, 30);
   ASSERT_NE(rig.Live(kBike), nullptr);
+  rig.Live(kBike)->Conditions()->Fuel = 2.0f;  // touched: it is kept as a record
   const Vec3 pose = rig.Live(kBike)->GetTransform()->Position();
   rig.MovePlayerTo(1200);
   ASSERT_EQ(CarManager::Instance()->ParkedCars().count(kBike), 1u);

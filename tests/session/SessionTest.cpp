@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Sky.h"
 #include "game/input/PlayerInput.h"
+#include "game/items/Item.h"
 #include "game/platform/DunePluginAndroid.h"
 #include "game/platform/PlatformIntegration.h"
 #include "game/player/FPSController.h"
@@ -307,6 +308,57 @@ TEST(SessionContent, EveryCarTemplateIsFoundUnderItsOwnId) {
     EXPECT_EQ(car->TemplateId, carTemplate->Name()) << path;
     EXPECT_NE(CarManager::Instance()->GetTemplateById(car->TemplateId), nullptr) << path;
   }
+}
+
+}  // namespace SessionTests
+
+namespace SessionTests {
+
+// The capture reads the list the items and parts keep of themselves: what it
+// holds must still be what a walk of the active objects would find, in the
+// same order, through items hidden, shown again, renamed and destroyed.
+TEST(Capture, HoldsTheItemsAndPartsOfActiveObjectsInSceneOrderThroughTheirLife) {
+  GameScene game;
+  game.Load(1);
+  game.Frames(2);
+  GameObject* food = AssetDatabase::Get().LoadTemplate("templates/items/canned_food.json");
+  ASSERT_NE(food, nullptr);
+  std::vector<GameObject*> items;
+  for (int i = 0; i < 4; ++i)
+    items.push_back(Instantiate(food, Vec3(500.0f + static_cast<float>(i), 0.3f, 0), Quat(1, 0, 0, 0)));
+  std::vector<CarPartBase*> parts;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* go = GameObject::Create("part");
+    go->GetTransform()->SetPosition(Vec3(600.0f + static_cast<float>(i), 0.5f, 0));
+    parts.push_back(go->AddComponent<CarPartBase>());
+    parts.back()->ID = "test_part_" + std::to_string(i);
+  }
+  // The records of the test's own items ("x:ID") and parts, in saved order.
+  auto captured = [] {
+    const YG::MSession s = SaveManager::Instance()->Capture(LiveSave().Session);
+    std::vector<std::string> out;
+    for (const YG::ItemData& item : s.Items)
+      if (item.ObjectData.Position.x >= 499.0f && item.ObjectData.Position.x < 510.0f)
+        out.push_back(std::to_string(static_cast<int>(std::lround(item.ObjectData.Position.x))) + ":" + item.ID);
+    for (const YG::CarPartData& part : s.CarParts)
+      if (part.ID.starts_with("test_part_")) out.push_back(part.ID);
+    return out;
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(captured(), (List{"500:cannedFood", "501:cannedFood", "502:cannedFood", "503:cannedFood",
+                              "test_part_0", "test_part_1", "test_part_2"}));
+
+  items[1]->SetActive(false);
+  parts[1]->GetGameObject()->SetActive(false);
+  items[2]->GetComponent<Item>()->SetEnabled(false);  // a disabled item on an active object is still saved
+  EXPECT_EQ(captured(), (List{"500:cannedFood", "502:cannedFood", "503:cannedFood", "test_part_0", "test_part_2"}));
+
+  items[1]->SetActive(true);  // back in its own place, not at the end
+  parts[1]->GetGameObject()->SetActive(true);
+  items[3]->SetName("water_bottle(Clone)_saved");  // the saved name follows a rename
+  Destroy(items[0]);
+  Destroy(parts[0]->GetGameObject());
+  EXPECT_EQ(captured(), (List{"501:cannedFood", "502:cannedFood", "503:water_bottle", "test_part_1", "test_part_2"}));
 }
 
 }  // namespace SessionTests

@@ -323,7 +323,7 @@ TEST(SegmentSpawner, AMotorcycleCellGetsItsMotorcycleOnceForTheSession) {
 
   LogCapture log;
   road.Start(-450);  // cell -9: cells -11..-7, parking at -10
-  road.Frames(5);
+  road.Frames(6);     // five segments, then the motorcycle in a frame of its own
   EXPECT_EQ(road.At(-10), "parking");
   EXPECT_EQ(log.Count("[CarManager] GetById: NOT found bike_-10_0"), 1);
   CarControllerV2* made = CarManager::Instance()->GetById("bike_-10_0");
