@@ -122,12 +122,24 @@ void BoundItems(std::vector<YG::ItemData>& items, const RestoreLimits& limits, s
   items = std::move(kept);
 }
 
+// Keeps the first `limit` records of a list; one warning names how many went and the first.
+template <class Record, class Name>
+void BoundList(std::vector<Record>& records, size_t limit, const char* what, Name name,
+               std::vector<std::string>& warnings) {
+  if (records.size() <= limit) return;
+  warnings.push_back(fmt::format("[Load] {} saved {} beyond the {} a restore makes (first: {}) are not restored",
+                                 records.size() - limit, what, limit, name(records[limit])));
+  records.resize(limit);
+}
+
 }  // namespace
 
 std::vector<std::string> BoundRestore(YG::MSession& session, const RestoreLimits& limits) {
   std::vector<std::string> warnings;
   BoundSegments(session.Segments, limits, warnings);
   BoundItems(session.Items, limits, warnings);
+  BoundList(session.CarParts, limits.carParts, "car parts", [](const YG::CarPartData& p) { return p.ID; }, warnings);
+  BoundList(session.Cars, limits.cars, "cars", [](const YG::CarSaveData& c) { return c.UniqueId; }, warnings);
   return warnings;
 }
 

@@ -20,6 +20,8 @@ struct RestoreLimits {
   float spotRadius = 0.25f;    ///< metres
   float lift = 0.5f;           ///< each further item on a spot starts this much higher (m)
   size_t items = 20000;        ///< all item records together
+  size_t carParts = 1000;      ///< car part records (each may be made from its template)
+  size_t cars = 500;           ///< car records (each is a whole car made from its template)
 };
 
 // Drops from session the records the limits leave out, in list order (cells

@@ -50,8 +50,6 @@ void CarPartBase::Awake() {
   SaveIndex::Enter(this);
 }
 
-void CarPartBase::OnDestroy() { SaveIndex::Leave(this); }
-
 void CarPartBase::Start() {
   if (PrePlaced) Place(true);
 }
@@ -176,6 +174,7 @@ void CarPartBase::Free() {
 }
 
 void CarPartBase::OnDestroy() {
+  SaveIndex::Leave(this);
   CarPlacementV2* slot = _placedTo.Get();
   if (!slot) return;
   _placedTo.Reset();

@@ -91,3 +91,20 @@ TEST(RestoreBounds, ItemsOnOneSpotAreLiftedApartAndTheRestRefused) {
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0], "[Load] 5 saved items beyond the 25 a restore makes (first: i25) are not restored");
 }
+
+// Part and car records are made whole from their templates: a long list is cut, in list order.
+TEST(RestoreBounds, PartAndCarListsAreCutAtTheirLimits) {
+  YG::MSession session;
+  for (int i = 0; i < 12; ++i) session.CarParts.push_back({"part" + std::to_string(i), "", false, {}});
+  for (int i = 0; i < 4; ++i) session.Cars.push_back({"car" + std::to_string(i), "Car", {}});
+  RestoreLimits limits;
+  limits.carParts = 10;
+  limits.cars = 3;
+  const auto warnings = BoundRestore(session, limits);
+  ASSERT_EQ(session.CarParts.size(), 10u);
+  EXPECT_EQ(session.CarParts.back().ID, "part9");
+  ASSERT_EQ(session.Cars.size(), 3u);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], "[Load] 2 saved car parts beyond the 10 a restore makes (first: part10) are not restored");
+  EXPECT_EQ(warnings[1], "[Load] 1 saved cars beyond the 3 a restore makes (first: car3) are not restored");
+}
