@@ -297,9 +297,11 @@ namespace {
 // walking only (W, never Shift), no console. He builds the car, pours the
 // first canister (which alone completes the checklist's fuel step) and the
 // second, gets in, starts the engine and drives 2 km without dying.
-// Off for now: the build, the meal, both canisters and the start pass at this
-// pace (about 260 s of game time), but on the road the player leaves the car
-// after about 300 m (the router logs its "no seat" error); to be found.
+// Off for now: the build, both canisters and the start pass at this pace
+// (about 260 s of game time). The logged "no seat" error was the E of the meal,
+// read on foot as leaving a seat (fixed); he never left the car. Left to find:
+// the car covers only about 490 m in the 150 s (no fault logged, fuel left),
+// and since the start faces the car the meal's F misses the nearest tin.
 TEST_F(BuildTheCarRun, DISABLED_AHumanPacedNewPlayerBuildsFuelsAndDrivesTwoKilometres) {
   bot->lookShare = 0.05f;
   bot->findFrames = 75;
