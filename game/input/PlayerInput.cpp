@@ -60,7 +60,8 @@ void PlayerInput::OnDestroy() {
 void PlayerInput::OnInput(InputState state) {
   Rebind(true);
   if (IInputProcess* controller = _controller.Get()) controller->HandleInput(state);
-  if (state.QuitCar) SetSeat(nullptr);
+  // E also eats and uses on foot: only a seated player leaves a seat with it.
+  if (state.QuitCar && _currentCarInteractable) SetSeat(nullptr);
   if (CarInteractable* seat = _currentCarInteractable.Get())
     if (CarControllerV2* car = seat->Car()) car->HandleInput(state);
 }

@@ -46,6 +46,8 @@ void FPSController::Awake() {
   _body = GetComponent<Rigidbody>();
   _collider = GetComponent<Engine::Collider>();
   _camera = GetComponentInChildren<Engine::Camera>();
+  // The view starts where the scene turned the player; the look then turns it on.
+  _yaw = Math::EulerAngles(_transform->Rotation()).y;
   if (IPlatformLayer* layer = PlatformIntegration::Current()) {
     _platform = PlatformLayerRef(layer);
     // Each of these re-reads the stored sensitivity as it is, without clamping.

@@ -297,10 +297,7 @@ namespace {
 // walking only (W, never Shift), no console. He builds the car, pours the
 // first canister (which alone completes the checklist's fuel step) and the
 // second, gets in, starts the engine and drives 2 km without dying.
-// Off for now: the build, the meal, both canisters and the start pass at this
-// pace (about 260 s of game time), but on the road the player leaves the car
-// after about 300 m (the router logs its "no seat" error); to be found.
-TEST_F(BuildTheCarRun, DISABLED_AHumanPacedNewPlayerBuildsFuelsAndDrivesTwoKilometres) {
+TEST_F(BuildTheCarRun, AHumanPacedNewPlayerBuildsFuelsAndDrivesTwoKilometres) {
   bot->lookShare = 0.05f;
   bot->findFrames = 75;
   const double started = Time::GameTime();
@@ -401,7 +398,8 @@ TEST_F(BuildTheCarRun, DISABLED_AHumanPacedNewPlayerBuildsFuelsAndDrivesTwoKilom
   int frames = 0;
   for (; car->GetTransform()->Position().x - start.x < 2000 && frames < 60 * 150 && !player->IsDead(); ++frames) {
     const float ahead = car->GetTransform()->Position().z - lane + 20.0f * car->GetTransform()->Forward().z;
-    const bool tap = frames % 8 == 0;
+    // Taps keep the lane; heading well off it (the car was shoved askew while he built) he holds the key.
+    const bool tap = frames % 8 == 0 || std::fabs(ahead) > 2.0f;
     game.Key(KeyCode::D, tap && ahead > 0.4f);
     game.Key(KeyCode::A, tap && ahead < -0.4f);
     game.Frames(1);
@@ -413,6 +411,7 @@ TEST_F(BuildTheCarRun, DISABLED_AHumanPacedNewPlayerBuildsFuelsAndDrivesTwoKilom
               "health %.0f (food falls %.2f/s)\n",
               built, frames / 60.0, player->Food(), player->Health(), hungerRate);
   EXPECT_GE(car->GetTransform()->Position().x - start.x, 2000.0f) << "ran dry or stalled after " << frames;
+  EXPECT_NEAR(car->GetTransform()->Position().z, lane, 2.5f) << "left the road";
   EXPECT_FALSE(player->IsDead());
   EXPECT_GT(player->Health(), 0);
   EXPECT_GT(car->Conditions()->Fuel, 0.1f);

@@ -166,6 +166,18 @@ TEST(PlayerInput, LeavingOnFootOnlyReportsTheMissingSeat) {
   EXPECT_EQ(rig.changes, 0);
 }
 
+// E eats and uses on foot too: pressed away from any car it is no attempt to leave a seat.
+TEST(PlayerInput, TheLeaveKeyOnFootIsNoSeatChange) {
+  SeatRig rig;
+  LogCapture log;
+  InputState eat;
+  eat.Use = eat.QuitCar = true;
+  rig.source->queue.push_back(eat);
+  rig.Frames(1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "[PlayerInput] Error in SetSeat: no seat was given"), 0);
+  EXPECT_EQ(rig.changes, 0);
+}
+
 TEST(PlayerInput, AReplacedPlayerGetsTheInputAndTheDestroyedOneIsNeverCalled) {
   SeatRig rig;
   Destroy(rig.player->GetGameObject());
