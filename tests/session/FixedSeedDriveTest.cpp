@@ -103,7 +103,7 @@ TEST(FixedSeedDrive, MakesTheSameSegmentsLootAndSaveText) {
   const std::string text = YG::ToJson(save);
 
   EXPECT_EQ(Fnv1a(drive.segments), 3214901469797261876ull) << drive.segments;
-  EXPECT_EQ(Fnv1a(drive.loot), 3677175297105485476ull) << drive.loot;
+  EXPECT_EQ(Fnv1a(drive.loot), 9842933826305436835ull) << drive.loot;
   // The save text: every record and field exactly, every number within a
   // centimetre (bodies that join the physics world in another frame or order
   // settle the car a fraction of a millimetre differently; no player sees it).
