@@ -79,7 +79,7 @@ async function openGame(context, query = "") {
       for (let i = 0; i < 100; ++i) {
         const text = await page.evaluate(async () => {
           await Module.persist();
-          try { return FS.readFile("/data/save.json", { encoding: "utf8" }); } catch { return null; }
+          try { return FS.readFile("/rustwind/save.json", { encoding: "utf8" }); } catch { return null; }
         });
         if (text && (!after || text !== after)) return text;
         await page.waitForTimeout(100);
@@ -181,13 +181,13 @@ describe("browser build", () => {
     const game = await openGame(context, "seed=7");
     await game.load();
     await game.page.evaluate(async () => {
-      FS.writeFile("/data/save.json", "{ this is not a save");
+      FS.writeFile("/rustwind/save.json", "{ this is not a save");
       await Module.persist();
     });
     await game.load();
     await game.page.mouse.click(kNewGameButton.x, kNewGameButton.y);
     await game.waitFor(/\[CarRotationFix\] Cell/);
-    const files = await game.page.evaluate(() => FS.readdir("/data"));
+    const files = await game.page.evaluate(() => FS.readdir("/rustwind"));
     assert.ok(files.some((f) => f.startsWith("save.json.broken")), `kept aside: ${files.join(", ")}`);
     await context.close();
   });
