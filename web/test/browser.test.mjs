@@ -97,6 +97,22 @@ async function newContext() {
   return browser.newContext({ viewport: { width: 1280, height: 720 } });
 }
 
+// A check with a fault still open: it runs every time, and its result and the
+// reason go to figures.json's "known", which tools/web-test.sh prints at the
+// end, so an open fault is never a silent pass (node counts it as a todo).
+function knownIssue(name, reason, fn) {
+  test(name, { todo: reason }, async (t) => {
+    figures.known ??= {};
+    try {
+      await fn(t);
+      figures.known[name] = { reason, result: "passes" };
+    } catch (e) {
+      figures.known[name] = { reason, result: "fails", error: String(e.message).split("\n")[0] };
+      throw e;
+    }
+  });
+}
+
 const near = (a, b, tol) => Math.abs(a.x - b.x) <= tol && Math.abs(a.y - b.y) <= tol && Math.abs(a.z - b.z) <= tol;
 
 describe("browser build", () => {
@@ -117,7 +133,7 @@ describe("browser build", () => {
   });
 
   // Open: the renderer is rebuilt (the log says so) but the frames after the restore stay black.
-  test("a lost WebGL context is rebuilt and the game draws again", { todo: "frames stay black after the restore" }, async () => {
+  knownIssue("a lost WebGL context is rebuilt and the game draws again", "frames stay black after the restore", async () => {
     const context = await newContext();
     const game = await openGame(context, "seed=7&new-game");
     await game.load();
@@ -141,8 +157,8 @@ describe("browser build", () => {
   });
 
   // Open: the player's pose comes back; the car is found more than 0.1 m from where it was saved.
-  test("hiding the page saves; a reload continues with the car, its fitted parts and the player's pose",
-       { todo: "the continued car stands off its saved place" }, async () => {
+  knownIssue("hiding the page saves; a reload continues with the car, its fitted parts and the player's pose",
+             "the continued car stands off its saved place", async () => {
     const context = await newContext();
     const game = await openGame(context, "seed=7&new-game");
     await game.load();
