@@ -129,7 +129,10 @@ flavour="-pthread-lean"
 mkdir -p "$cache"
 # SDL: only what the game calls (window, events, controllers, files, URL);
 # sound is Emscripten's OpenAL.
-sdl2="$(build_cmake_dep sdl2 libsdl2-dev libsdl2 "" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+# Its configure checks' results are known for the compiler we test with.
+sdl_checks=()
+if [ "$(installed_version emscripten)" = "3.1.6~dfsg-5" ]; then sdl_checks=(-C "$root/cmake/web-sdl-checks.cmake"); fi
+sdl2="$(build_cmake_dep sdl2 libsdl2-dev libsdl2 "" "${sdl_checks[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF \
   -DSDL_LOCALE=OFF -DSDL2_DISABLE_SDL2MAIN=ON)"
 # Bullet: the three libraries the game links.
