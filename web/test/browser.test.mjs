@@ -187,7 +187,9 @@ describe("browser build", () => {
     assert.ok(near(p1, p2, 0.1), `the player stands where he was saved: ${JSON.stringify(p1)} and ${JSON.stringify(p2)}`);
     assert.deepEqual(second.Session.Cars.map((c) => c.UniqueId), first.Session.Cars.map((c) => c.UniqueId));
     for (const [i, car] of first.Session.Cars.entries())
-      assert.ok(near(car.Data.ObjectData.Position, second.Session.Cars[i].Data.ObjectData.Position, 0.1), car.UniqueId);
+      assert.ok(near(car.Data.ObjectData.Position, second.Session.Cars[i].Data.ObjectData.Position, 0.1),
+                `${car.UniqueId}: saved at ${JSON.stringify(car.Data.ObjectData.Position)}, ` +
+                `after Continue at ${JSON.stringify(second.Session.Cars[i].Data.ObjectData.Position)}`);
     assert.equal(installed(second), installed(first), "the fitted parts come back");
     await context.close();
   });
