@@ -104,8 +104,8 @@ function knownIssue(name, reason, fn) {
   test(name, { todo: reason }, async (t) => {
     figures.known ??= {};
     try {
-      await fn(t);
-      figures.known[name] = { reason, result: "passes" };
+      const skipped = await fn(t);
+      figures.known[name] = { reason, result: skipped ? "skipped" : "passes" };
     } catch (e) {
       figures.known[name] = { reason, result: "fails", error: String(e.message).split("\n")[0] };
       throw e;
@@ -156,9 +156,10 @@ describe("browser build", () => {
     await context.close();
   });
 
-  // Open: the player's pose comes back; the car is found more than 0.1 m from where it was saved.
+  // Open: see the reason. The desktop moves the car 1.8 cm on a Continue (the body settles again), well within 0.1 m.
   knownIssue("hiding the page saves; a reload continues with the car, its fitted parts and the player's pose",
-             "the continued car stands off its saved place", async () => {
+             "after the reload the menu does not offer the save written on hide; before, with the page's own " +
+             "folder, the continued car stood off its saved place", async () => {
     const context = await newContext();
     const game = await openGame(context, "seed=7&new-game");
     await game.load();
@@ -210,13 +211,13 @@ describe("browser build", () => {
     await context.close();
   });
 
-  // Open: SwiftShader against Mesa: mean 0.06 levels passes, 0.016 % of pixels over 32 levels (limit 0.01 %).
-  test("a new game's frame matches the desktop GL ES frame of the same seed",
-       { todo: "0.016 % of pixels differ by more than 32 levels" }, async (t) => {
+  // Open: SwiftShader against Mesa. The desktop build must be of the same commit, or the scenes differ.
+  knownIssue("a new game's frame matches the desktop GL ES frame of the same seed",
+             "SwiftShader against Mesa: more pixels than the GL ES parity limit differ by over 32 levels", async (t) => {
     const desktop = process.env.RW_DESKTOP_GAME;
     if (!desktop) {
       t.skip("RW_DESKTOP_GAME (the desktop build's rustwind) is not set");
-      return;
+      return true;
     }
     const frames = 30;
     const desktopShot = path.join(out, "desktop-new-game.png");
@@ -230,8 +231,8 @@ describe("browser build", () => {
     const png = await game.page.evaluate(() => Array.from(FS.readFile("/shot.png")));
     fs.writeFileSync(path.join(out, "browser-new-game.png"), Buffer.from(png));
     await context.close();
-    const diff = JSON.parse(execFileSync("python3", [compareScript, desktopShot,
-                                                      path.join(out, "browser-new-game.png")]).toString());
+    const diff = JSON.parse(execFileSync("python3", [compareScript, desktopShot, path.join(out, "browser-new-game.png"),
+                                                      "--diff", path.join(out, "parity-diff.png")]).toString());
     figures.parity = diff;
     assert.ok(diff.meanAbs < 0.25 && diff.fractionOver < 0.0001, `frames differ: ${JSON.stringify(diff)}`);
   });
