@@ -156,25 +156,26 @@ describe("browser build", () => {
     await context.close();
   });
 
-  // Open: see the reason. The desktop moves the car 1.8 cm on a Continue (the body settles again), well within 0.1 m.
-  knownIssue("hiding the page saves; a reload continues with the car, its fitted parts and the player's pose",
-             "after the reload the menu does not offer the save written on hide; before, with the page's own " +
-             "folder, the continued car stood off its saved place", async () => {
+  // A Continue moves the car by a centimetre or two as its body settles again (the desktop too).
+  test("hiding the page saves; a reload continues with the car, its fitted parts and the player's pose", async () => {
     const context = await newContext();
     const game = await openGame(context, "seed=7&new-game");
     await game.load();
     await game.waitFor(/build index 1\) loaded, new game/);
     await game.page.waitForTimeout(1000);
     await game.console("assemble");  // the loose parts by the car go on its slots
-    await game.page.waitForTimeout(1000);
+    // The fitted wheels lift the car and it settles on them: a pose saved
+    // before then is one the car has already left when it is continued.
+    await game.page.waitForTimeout(6000);
     await game.hide();
     await game.waitFor(/page hidden: session saved/);
     const first = JSON.parse(await game.storedSave());
-    const installed = (s) => JSON.stringify(s.Session.CarParts);
+    // Which part sits in which slot; their poses follow the car (and the wheels turn).
+    const installed = (s) => JSON.stringify(s.Session.CarParts.map((p) => [p.ID, p.AttachedID, p.Placed]).sort());
     assert.ok(first.Session.Cars.length > 0, "the save holds the car");
 
     await game.load("seed=7");  // the menu this time
-    await game.waitFor(/Update SAVE = True/);
+    assert.ok(await game.page.evaluate(() => FS.readdir("/rustwind").includes("save.json")), "the save survived the reload");
     await game.page.waitForTimeout(1000);
     const from = game.lines.length;
     await game.page.mouse.click(kContinueButton.x, kContinueButton.y);
