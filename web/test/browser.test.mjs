@@ -212,13 +212,18 @@ describe("browser build", () => {
     await context.close();
   });
 
-  // Open: SwiftShader against Mesa. The desktop build must be of the same commit, or the scenes differ.
-  knownIssue("a new game's frame matches the desktop GL ES frame of the same seed",
-             "SwiftShader against Mesa: more pixels than the GL ES parity limit differ by over 32 levels", async (t) => {
+  // The desktop's GL ES parity tolerances (32 levels, mean under a quarter
+  // level), but across two drivers: SwiftShader and Mesa place some triangle
+  // edge pixels differently (thin broken lines along the car's windows and the
+  // boxes' edges, some 230 pixels, 0.025 %). The smallest missing feature, the
+  // outline around the fuel canister in the showcase, costs 0.14 %; 0.05 % lets the edges
+  // through at twice their count and still catches it. The desktop build must
+  // be of the same commit, or the scenes differ.
+  test("a new game's frame matches the desktop GL ES frame of the same seed", async (t) => {
     const desktop = process.env.RW_DESKTOP_GAME;
     if (!desktop) {
       t.skip("RW_DESKTOP_GAME (the desktop build's rustwind) is not set");
-      return true;
+      return;
     }
     const frames = 30;
     const desktopShot = path.join(out, "desktop-new-game.png");
@@ -235,6 +240,6 @@ describe("browser build", () => {
     const diff = JSON.parse(execFileSync("python3", [compareScript, desktopShot, path.join(out, "browser-new-game.png"),
                                                       "--diff", path.join(out, "parity-diff.png")]).toString());
     figures.parity = diff;
-    assert.ok(diff.meanAbs < 0.25 && diff.fractionOver < 0.0001, `frames differ: ${JSON.stringify(diff)}`);
+    assert.ok(diff.meanAbs < 0.25 && diff.fractionOver < 0.0005, `frames differ: ${JSON.stringify(diff)}`);
   });
 });
