@@ -468,11 +468,21 @@ namespace {
 int RunWindowed(const AppOptions& o) {
 #ifdef __EMSCRIPTEN__
   // The browser owns the loop: main returns to it and the game lives on the heap.
+  // The game starts once the stored data folder has arrived, so the menu sees the save.
   static WindowedGame* game = nullptr;
+  static bool started = false;
   game = new WindowedGame(o);
-  if (!game->Start()) return game->Finish();
   emscripten_set_main_loop(
       [] {
+        if (!started) {
+          if (!Engine::Platform::PlatformDataFolderReady()) return;
+          started = true;
+          if (!game->Start()) {
+            game->Finish();
+            emscripten_cancel_main_loop();
+          }
+          return;
+        }
         if (game->Frame()) return;
         game->Finish();
         YG::SaveWriter::Instance().Wait();

@@ -23,4 +23,18 @@ for _ in $(seq 50); do
   if python3 -c "import urllib.request,sys; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" 2> /dev/null; then break; fi
   sleep 0.1
 done
-RW_WEB_URL="http://127.0.0.1:$port/" RW_WEB_OUT="$root/build-web/test-out" node --test --test-concurrency=1 web/test/
+rc=0
+RW_WEB_URL="http://127.0.0.1:$port/" RW_WEB_OUT="$root/build-web/test-out" node --test --test-concurrency=1 web/test/ || rc=$?
+# Checks with an open fault count as todos for node: say which and why.
+python3 - "$root/build-web/test-out/figures.json" << 'EOF'
+import json, sys
+try:
+    figures = json.load(open(sys.argv[1]))
+except (OSError, ValueError):
+    sys.exit(0)
+for name, k in figures.get("known", {}).items():
+    print(f"[web-test] known fault, {k['result'].upper()}: {name}: {k['reason']}" +
+          (f" ({k['error']})" if k.get("error") else ""))
+print("[web-test] figures: " + json.dumps({k: v for k, v in figures.items() if k != "known"}))
+EOF
+exit "$rc"

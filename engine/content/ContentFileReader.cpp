@@ -24,7 +24,7 @@ std::string ShortTypeName(const std::type_info& type) {
   return colon == std::string::npos ? s : s.substr(colon + 2);
 }
 
-std::string Stem(std::string_view path) {
+std::string PathStem(std::string_view path) {
   const size_t slash = path.rfind('/');
   std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const size_t dot = base.rfind('.');
@@ -136,7 +136,7 @@ GameObject* ContentFileReader::CreateObject(const nlohmann::json& node, Transfor
               "expected a template path, got " + ContentValue::Quote(*it));
     } else {
       const std::string& file = it->get_ref<const std::string&>();
-      if (!named) name = Stem(file);
+      if (!named) name = PathStem(file);
       const std::string site = parentPath.empty() ? name : parentPath + "/" + name;
       if (db_.TemplateLoading(file)) {
         ErrorAt(site, "template \"" + file + "\" contains itself");

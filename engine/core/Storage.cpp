@@ -138,9 +138,11 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, std::stri
   if (::close(fd) != 0) return fail("cannot close");
   if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail("cannot rename");
 #ifdef __EMSCRIPTEN__
-  // The browser's data folder lives in memory until synced to IndexedDB.
+  // The browser's data folder lives in memory until synced to IndexedDB. The
+  // file system and its mounts live on the page's thread, and the save writer
+  // is a worker: the sync is queued there.
   // clang-format off
-  EM_ASM(FS.syncfs(false, function(err) {
+  MAIN_THREAD_ASYNC_EM_ASM(FS.syncfs(false, function(err) {
     if (err) console.error('[Storage] cannot make the data folder durable: ' + err);
   }););
   // clang-format on

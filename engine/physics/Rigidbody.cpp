@@ -10,7 +10,7 @@ namespace Engine {
 using namespace PhysicsDetail;
 
 namespace {
-WorldImpl* WorldOf() {
+WorldImpl* CurrentWorld() {
   PhysicsWorld* w = PhysicsWorld::Find();
   return w ? &w->Impl() : nullptr;
 }
@@ -18,13 +18,13 @@ WorldImpl* WorldOf() {
 
 Rigidbody::~Rigidbody() {
   if (state_)
-    if (WorldImpl* w = WorldOf()) w->RemoveBody(this);
+    if (WorldImpl* w = CurrentWorld()) w->RemoveBody(this);
 }
 
 void Rigidbody::OnEnable() { PhysicsWorld::Get().Impl().AddBody(this); }
 
 void Rigidbody::OnDisable() {
-  if (WorldImpl* w = WorldOf()) w->RemoveBody(this);
+  if (WorldImpl* w = CurrentWorld()) w->RemoveBody(this);
 }
 
 void Rigidbody::SetMass(float mass) {

@@ -16,7 +16,7 @@
 namespace Rustwind {
 
 namespace {
-std::string Tr(std::string_view key) {
+std::string Translated(std::string_view key) {
   LocalizationManager* words = LocalizationManager::Instance();
   return words ? words->Translate(key) : std::string();
 }
@@ -72,11 +72,11 @@ void GameOverUI::Show(GameOverType type) {
 }
 
 void GameOverUI::RefreshTexts() {
-  if (auto* label = _deathInfo.Get()) label->SetText(Tr("gameOver") + " " + Tr(CauseKey(_typeSaved)));
+  if (auto* label = _deathInfo.Get()) label->SetText(Translated("gameOver") + " " + Translated(CauseKey(_typeSaved)));
   const DistanceCounter* counter = DistanceCounter::Instance();
   const float distance = counter ? counter->Distance() : 0.0f;
   if (auto* label = _distance.Get())
-    label->SetText(fmt::format("{0}: {1} {2}", Tr("distance"), UiFormat::General(distance), Tr("m")));
+    label->SetText(fmt::format("{0}: {1} {2}", Translated("distance"), UiFormat::General(distance), Translated("m")));
 }
 
 void GameOverUI::Hide() {

@@ -14,7 +14,7 @@ namespace Rustwind {
 using namespace Engine;
 
 namespace {
-std::string Tr(std::string_view key) {
+std::string NoticeText(std::string_view key) {
   LocalizationManager* words = LocalizationManager::Instance();
   return words ? words->Translate(key) : std::string(key);
 }
@@ -70,7 +70,7 @@ void HudNotices::Update() {
   if (UI::Text* label = _hungerText.Get()) {
     if (_hungerShown != key) {
       _hungerShown = std::string(key);
-      if (!key.empty()) label->SetText(Tr(key));
+      if (!key.empty()) label->SetText(NoticeText(key));
       Show(label, !key.empty());
     }
   }
@@ -80,7 +80,7 @@ void HudNotices::Update() {
   const CarConditionsV2* conditions = car ? car->Conditions() : nullptr;
   const bool engineOff = conditions && !conditions->IsStarted() && conditions->CanStart();
   if (UI::Text* label = _ignitionText.Get()) {
-    if (engineOff && !Shown(label)) label->SetText(Tr("ignitionHint"));
+    if (engineOff && !Shown(label)) label->SetText(NoticeText("ignitionHint"));
     Show(label, engineOff);
   }
 }

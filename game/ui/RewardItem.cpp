@@ -10,7 +10,7 @@ namespace Rustwind {
 using namespace Engine;
 
 namespace {
-void Send(const char* event) {
+void SendEvent(const char* event) {
   if (AnalyticsIntegration* analytics = AnalyticsIntegration::Instance()) analytics->SendEvent(event);
 }
 }  // namespace
@@ -50,7 +50,7 @@ void RewardItem::CheckAvailable() {
 }
 
 void RewardItem::Click() {
-  Send("pressed_supply_button");
+  SendEvent("pressed_supply_button");
   IPlatformLayer* layer = PlatformIntegration::Current();
   if (!layer || !layer->RewardedAvailable()) {
     // The button outlived its advertisement (one closed early leaves it up): hide it until the next check finds one.
@@ -65,7 +65,7 @@ void RewardItem::Click() {
     _rewardLayer = PlatformLayerRef(layer);
   }
   layer->RewardShow(kRewardId);
-  Send("reward_ad_supply_shown");
+  SendEvent("reward_ad_supply_shown");
 }
 
 void RewardItem::Unsubscribe() {

@@ -2,7 +2,9 @@
 """Compares two PNG frames of one size as the GL ES parity tests do: the mean
 absolute difference per channel and the share of pixels further apart than 32
 levels in some channel. Prints JSON. Usage: compare.py A.png B.png, or
-compare.py --mean A.png for the mean level of one picture."""
+compare.py --mean A.png for the mean level of one picture. With --diff OUT.png
+after the pair, the pixels further apart than 32 levels are drawn white on
+the first frame darkened, and their bounding boxes per 32-pixel tile counted."""
 import json
 import struct
 import sys
@@ -47,6 +49,15 @@ def read_png(path):
     return w, h, bpp, rows
 
 
+def write_png(path, w, h, rows):
+    raw = b"".join(b"\0" + bytes(r) for r in rows)
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
 def main():
     if sys.argv[1] == "--mean":  # the mean level of one picture
         w, h, bpp, rows = read_png(sys.argv[2])
@@ -58,19 +69,29 @@ def main():
     if (wa, ha) != (wb, hb):
         print(json.dumps({"error": f"sizes differ: {wa}x{ha} and {wb}x{hb}", "meanAbs": 255, "fractionOver": 1}))
         return
+    diff_out = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--diff" else None
     total = over = 0
+    out_rows, tiles = [], set()
     for y in range(ha):
         la, lb = ra[y], rb[y]
+        line = bytearray(wa * 3)
         for x in range(wa):
             most = 0
             for c in range(3):
                 d = abs(la[x * ba + c] - lb[x * bb + c])
                 total += d
                 most = max(most, d)
+                line[x * 3 + c] = la[x * ba + c] // 4
             if most > 32:
                 over += 1
+                tiles.add((x // 32, y // 32))
+                line[x * 3:x * 3 + 3] = b"\xff\xff\xff"
+        out_rows.append(line)
     pixels = wa * ha
-    print(json.dumps({"meanAbs": total / (pixels * 3), "fractionOver": over / pixels}))
+    if diff_out:
+        write_png(diff_out, wa, ha, out_rows)
+    print(json.dumps({"meanAbs": total / (pixels * 3), "fractionOver": over / pixels, "pixelsOver": over,
+                      "tilesOver": len(tiles)}))
 
 
 if __name__ == "__main__":
