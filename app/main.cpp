@@ -232,9 +232,6 @@ void RunConsoleCommands(const AppOptions& o) {
 // Exit code of a run whose quit save did not reach the disk.
 constexpr int kQuitSaveFailed = 3;
 
-// The end of a run, however it comes (closed window, --frames reached, a quit
-// signal): the session is saved first when the game scene is loaded, and the
-// line says whether the file was written. False when that save failed.
 // Saves the session now, if one is under way and the player lives, and waits
 // for the file: the outcome is what reached the disk.
 Engine::LifecycleSave SaveSessionNow() {
@@ -246,6 +243,9 @@ Engine::LifecycleSave SaveSessionNow() {
   return writer.GetStats().failed > failedBefore ? Engine::LifecycleSave::Failed : Engine::LifecycleSave::Saved;
 }
 
+// The end of a run, however it comes (closed window, --frames reached, a quit
+// signal): the session is saved first when the game scene is loaded, and the
+// line says whether the file was written. False when that save failed.
 bool SaveBeforeQuit() {
   const char* why = App::QuitSignal() == SIGTERM  ? " (SIGTERM)"
                     : App::QuitSignal() == SIGINT ? " (SIGINT)"
