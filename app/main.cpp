@@ -21,6 +21,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/AppLifecycle.h"
 #include "engine/platform/PlatformStorage.h"
 #include "engine/platform/SdlContentSource.h"
 #include "engine/devtools/DevConsole.h"
@@ -231,6 +232,17 @@ void RunConsoleCommands(const AppOptions& o) {
 // Exit code of a run whose quit save did not reach the disk.
 constexpr int kQuitSaveFailed = 3;
 
+// Saves the session now, if one is under way and the player lives, and waits
+// for the file: the outcome is what reached the disk.
+Engine::LifecycleSave SaveSessionNow() {
+  YG::SaveWriter& writer = YG::SaveWriter::Instance();
+  writer.Wait();  // an earlier save's failure is not this one's
+  const uint64_t failedBefore = writer.GetStats().failed;
+  if (!Rustwind::SaveManager::SaveOnQuit()) return Engine::LifecycleSave::Skipped;
+  writer.Wait();
+  return writer.GetStats().failed > failedBefore ? Engine::LifecycleSave::Failed : Engine::LifecycleSave::Saved;
+}
+
 // The end of a run, however it comes (closed window, --frames reached, a quit
 // signal): the session is saved first when the game scene is loaded, and the
 // line says whether the file was written. False when that save failed.
@@ -238,17 +250,12 @@ bool SaveBeforeQuit() {
   const char* why = App::QuitSignal() == SIGTERM  ? " (SIGTERM)"
                     : App::QuitSignal() == SIGINT ? " (SIGINT)"
                                                   : "";
-  YG::SaveWriter& writer = YG::SaveWriter::Instance();
-  writer.Wait();  // an earlier save's failure is not this one's
-  const uint64_t failedBefore = writer.GetStats().failed;
-  if (!Rustwind::SaveManager::SaveOnQuit()) {
-    if (*why) Engine::Log::Info("quit{}", why);
-    return true;
-  }
-  writer.Wait();
-  if (writer.GetStats().failed > failedBefore) {
-    Engine::Log::Error("quit{}: the session could not be saved", why);
-    return false;
+  switch (SaveSessionNow()) {
+    case Engine::LifecycleSave::Skipped:
+      if (*why) Engine::Log::Info("quit{}", why);
+      return true;
+    case Engine::LifecycleSave::Failed: Engine::Log::Error("quit{}: the session could not be saved", why); return false;
+    case Engine::LifecycleSave::Saved: break;
   }
   Engine::Log::Info("quit{}: session saved", why);
   return true;
@@ -348,7 +355,7 @@ class WindowedGame {
     else if (!StartInputScript(o_)) rc_ = 2;
     started_ = rc_ == 0;
 #ifdef __EMSCRIPTEN__
-    if (started_) SDL_AddEventWatch(&WindowedGame::SaveOnHide, nullptr);
+    if (started_) SDL_AddEventWatch(&WindowedGame::LifecycleWatch, this);
     emscripten_set_webglcontextlost_callback("#canvas", this, true, &WindowedGame::OnContextLost);
     emscripten_set_webglcontextrestored_callback("#canvas", this, true, &WindowedGame::OnContextRestored);
 #endif
@@ -366,6 +373,7 @@ class WindowedGame {
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) running = false;
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_.ToggleFullscreen();
+      lifecycle_.ProcessEvent(e);
       if (overlay_.ProcessEvent(e)) continue;
       input.ProcessSdlEvent(e);
     }
@@ -374,6 +382,7 @@ class WindowedGame {
     const auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last_).count();
     last_ = now;
+    dt = lifecycle_.FrameTime(dt, o_.dt);    // back from the background: not the time away
     if (!o_.screenshot.empty()) dt = o_.dt;  // screenshots are deterministic
     runtime_->Tick(std::min(dt, 0.25f));
     if (frame_ == 0) RunConsoleCommands(o_);
@@ -433,10 +442,8 @@ class WindowedGame {
     return EM_TRUE;
   }
 
-  static int SaveOnHide(void*, SDL_Event* e) {
-    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN &&
-        Rustwind::SaveManager::SaveOnQuit())
-      Engine::Log::Info("page hidden: session saved");
+  static int LifecycleWatch(void* self, SDL_Event* e) {
+    static_cast<WindowedGame*>(self)->lifecycle_.ProcessEvent(*e);
     return 0;
   }
 #endif
@@ -446,6 +453,7 @@ class WindowedGame {
   const AppOptions o_;
   Engine::Window window_;  // outlives the runtime, so GL objects die with a live context
   Overlay overlay_;
+  Engine::AppLifecycle lifecycle_{&SaveSessionNow};
   std::optional<Engine::Runtime> runtime_;
   Clock::time_point last_{};
   int frame_ = 0;
@@ -506,6 +514,7 @@ int main(int argc, char** argv) {
   if (auto rc = ParseOptions(argc, argv, o)) return *rc;
   Engine::Platform::ChoosePlatformDataFolder();
 #ifdef __ANDROID__
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // Back opens the pause menu, not the exit
   Engine::Content::Install(std::make_shared<Engine::SdlContentSource>(""));  // the APK's assets
 #endif
   if (!o.dataDir.empty()) Engine::Paths::SetDataFolder(o.dataDir);

@@ -25,7 +25,8 @@ KeyCode FromScancode(SDL_Scancode s) {
     case SDL_SCANCODE_KP_0: return KeyCode::Keypad0;
     case SDL_SCANCODE_SPACE: return KeyCode::Space;
     case SDL_SCANCODE_TAB: return KeyCode::Tab;
-    case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;  // a phone's Back does what Escape does
     case SDL_SCANCODE_RETURN: return KeyCode::Return;
     case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
     case SDL_SCANCODE_DELETE: return KeyCode::Delete;

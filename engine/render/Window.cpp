@@ -97,8 +97,13 @@ bool Window::Open(const WindowOptions& o) {
     int profile, major, minor;
   };
   // Desktop GL 3.3 core, else ES 3.0; asked for ES, only ES: a desktop context
-  // would hide what the phone's GL lacks.
+  // would hide what the phone's GL lacks. A phone asks for ES 3.0 first: that
+  // is what its drivers are made for, desktop GL (where offered) the fallback.
+#ifdef __ANDROID__
+  const Attempt desktop[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+#else
   const Attempt desktop[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+#endif
   const Attempt es[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
   const std::span<const Attempt> attempts = o.gles ? std::span<const Attempt>(es) : std::span<const Attempt>(desktop);
   // Mesa hands out the newest ES it has (3.2) for a 3.0 request; capped at 3.0,

@@ -32,20 +32,13 @@ void DesktopInput::OnEnable() {
   Input::SetCursorVisible(false);
 }
 
-void DesktopInput::Update() {
-  if (!Input::GetKeyDown(KeyCode::Tab) && !Input::GetKeyDown(KeyCode::Escape)) return;
-  Engine::GameObject* pause = PauseScreen();
-  Engine::Log::Info(pause ? "True" : "False");
-  if (pause) pause->SetActive(true);
-}
-
 InputState DesktopInput::GetInput() {
   _state.Reset();
   _state.JumpInvoke = Input::GetKeyDown(KeyCode::Space);
   _state.Move = {Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")};
   _state.Sprint = Input::GetKey(KeyCode::LeftShift);
   const Engine::Vec2 mouse{Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")};
-  Engine::GameObject* pause = PauseScreen();
+  Engine::GameObject* pause = InputManager::PauseScreen();
   _state.Look = pause && pause->ActiveInHierarchy() ? Engine::Vec2(0) : mouse * _lookSensitivity;
   _state.Interaction1 = Input::GetKeyDown(KeyCode::F);
   _state.Use = Input::GetKeyDown(KeyCode::E);

@@ -1,8 +1,6 @@
 #pragma once
-// The keyboard-and-mouse input source. Also locks the cursor, opens the pause
-// screen on Tab or Escape and shows how to leave the car while seated.
-
-#include <functional>
+// The keyboard-and-mouse input source. Also locks the cursor and shows how to
+// leave the car while seated.
 
 #include "engine/core/Engine.h"
 #include "game/input/InputState.h"
@@ -22,19 +20,13 @@ class DesktopInput : public Engine::Component, public IInputHandler {
 
   InputState GetInput() override;
 
-  /// The pause screen's object, or null while the game has none. The pause
-  /// menu installs the lookup when it exists.
-  static inline std::function<Engine::GameObject*()> PauseScreenObject;
-
  protected:
   void Awake() override;
   void OnEnable() override;
-  void Update() override;
   void OnDestroy() override;
 
  private:
   void OnCarStateChanged(bool inCar);
-  Engine::GameObject* PauseScreen() const { return PauseScreenObject ? PauseScreenObject() : nullptr; }
 
   InputState _state;
   Engine::EventToken _carToken = 0;

@@ -1,5 +1,7 @@
 #include "game/input/InputManager.h"
 
+#include "engine/input/Input.h"
+
 namespace Rustwind {
 
 void InputManager::SetInputHandler(IInputHandler* inputHandler) {
@@ -16,6 +18,12 @@ void InputManager::SetInputHandler(IInputHandler* inputHandler) {
 }
 
 void InputManager::Update() {
+  // The open menu closes itself on the same keys, after this (see PauseUI).
+  if (Engine::Input::GetKeyDown(Engine::KeyCode::Tab) || Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) {
+    Engine::GameObject* pause = PauseScreen();
+    Engine::Log::Info(pause ? "True" : "False");
+    if (pause) pause->SetActive(true);
+  }
   IInputHandler* source = _inputHandler.Get();
   if (!source || OnInputEvent.Empty()) return;
   const InputState state = source->GetInput();

@@ -4,7 +4,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/devtools/DevConsole.h"
-#include "game/input/DesktopInput.h"
+#include "game/input/InputManager.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/player/FPSController.h"
 #include "game/player/PlayerStateController.h"
@@ -35,7 +35,7 @@ void InstallSeams() {
   FPSController::ShowGameOverHook = [](GameOverType type) {
     if (GameOverUI* screen = GameOverUI::Instance()) screen->Show(type);
   };
-  DesktopInput::PauseScreenObject = []() -> Engine::GameObject* {
+  InputManager::PauseScreenObject = []() -> Engine::GameObject* {
     // No pause menu over the game-over screen: closing it would let time run again.
     if (GameOverUI* over = GameOverUI::Instance(); over && over->IsShown()) return nullptr;
     PauseUI* pause = PauseUI::Instance();

@@ -15,7 +15,7 @@ class LocalizationManager;
 class PauseUI : public SceneSingleton<PauseUI> {
   RW_COMPONENT(PauseUI)
  public:
-  // After the desktop input, so the key that closes the menu cannot open it again in the same frame.
+  // After the input manager, so the key that closes the menu cannot open it again in the same frame.
   static constexpr int kExecutionOrder = 100;
 
   bool IsPause() const { return GetGameObject()->ActiveInHierarchy(); }

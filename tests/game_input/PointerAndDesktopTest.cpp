@@ -92,7 +92,7 @@ struct DesktopRig : TestSupport::World {
     desktop = Make("Desktop")->AddComponent<DesktopInput>();
     input.SetScreenSize(800, 600);
   }
-  ~DesktopRig() { DesktopInput::PauseScreenObject = nullptr; }
+  ~DesktopRig() { InputManager::PauseScreenObject = nullptr; }
   const InputState& Frame() {
     runtime.Tick(1.0f / 60);
     return records.back();
@@ -140,7 +140,7 @@ TEST(DesktopInput, PauseScreenZeroesLookButNotThePointerDelta) {
   DesktopRig rig;
   rig.pause = rig.Make("Pause");
   rig.pause->SetActive(false);
-  DesktopInput::PauseScreenObject = [&rig] { return rig.pause; };
+  InputManager::PauseScreenObject = [&rig] { return rig.pause; };
   rig.input.InjectMouseDelta({10, 0});
   const InputState playing = rig.Frame();
   EXPECT_GT(playing.Look.x, 0.0f);
