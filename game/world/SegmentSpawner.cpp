@@ -108,13 +108,6 @@ void SegmentSpawner::ProcessSpawnStack() {
     SpawnSegment(p);
     return;
   }
-  while (!_pendingBikes.empty()) {
-    Segment* instance = _pendingBikes.front().Get();
-    _pendingBikes.erase(_pendingBikes.begin());
-    if (!instance) continue;  // released before its turn
-    SpawnBike(instance);
-    return;
-  }
 }
 
 bool SegmentSpawner::IsSegmentActive(IVec2 position) const {
@@ -179,7 +172,7 @@ Segment* SegmentSpawner::SpawnSegmentInstance(Segment* segmentTemplate, IVec2 gr
       Vec3(static_cast<float>(size * gridPos.x), 0, static_cast<float>(size * gridPos.y)));
   OnSegmentLoaded.Invoke(instance);
   SegmentNavTiles::Loaded(gridPos);
-  if (_loaded && bikeTemplate && instance->BikeSpawnPoint()) _pendingBikes.emplace_back(instance);
+  if (_loaded && bikeTemplate && instance->BikeSpawnPoint()) SpawnBike(instance);
   _activeSegments.push_back(instance);
   return instance;
 }

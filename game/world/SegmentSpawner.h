@@ -78,7 +78,6 @@ class SegmentSpawner : public SceneSingleton<SegmentSpawner> {
 
   std::vector<Engine::Ref<Segment>> _activeSegments;
   std::vector<Engine::IVec2> _spawnStack;
-  std::vector<Engine::Ref<Segment>> _pendingBikes;  ///< segments whose motorcycle comes in a later frame
   std::vector<Engine::IVec2> _positionsToCheck;
   bool _loaded = false;
   std::set<std::string> _reportedEmptyGroups;
