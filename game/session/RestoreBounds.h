@@ -19,7 +19,7 @@ struct RestoreLimits {
   size_t itemsPerSpot = 8;     ///< items whose saved positions lie within spotRadius of each other
   float spotRadius = 0.25f;    ///< metres
   float lift = 0.5f;           ///< each further item on a spot starts this much higher (m)
-  size_t items = 20000;        ///< all item records together
+  size_t items = 5000;         ///< all item records together (a long session holds about 2,000)
   size_t carParts = 1000;      ///< car part records (each may be made from its template)
   size_t cars = 500;           ///< car records (each is a whole car made from its template)
 };
