@@ -231,6 +231,7 @@ void RunConsoleCommands(const AppOptions& o) {
 
 // Exit code of a run whose quit save did not reach the disk.
 constexpr int kQuitSaveFailed = 3;
+constexpr float kMaxFrameTime = 0.1f;  // seconds of game time one windowed frame may take
 
 // Saves the session now, if one is under way and the player lives, and waits
 // for the file: the outcome is what reached the disk.
@@ -384,7 +385,10 @@ class WindowedGame {
     last_ = now;
     dt = lifecycle_.FrameTime(dt, o_.dt);    // back from the background: not the time away
     if (!o_.screenshot.empty()) dt = o_.dt;  // screenshots are deterministic
-    runtime_->Tick(std::min(dt, 0.25f));
+    // Below 10 fps the game slows down rather than taking longer steps: at the
+    // start the road streams in a segment a frame, and a frame of a quarter
+    // second let the starting car fall through its cell before it arrived.
+    runtime_->Tick(std::min(dt, kMaxFrameTime));
     if (frame_ == 0) RunConsoleCommands(o_);
     const bool lastFrame = o_.frames > 0 && frame_ + 1 == o_.frames;
     if (lastFrame && !o_.screenshot.empty()) {
