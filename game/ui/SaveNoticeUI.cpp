@@ -9,7 +9,7 @@ void SaveNoticeUI::Update() {
   IPlatformLayer* layer = PlatformIntegration::Current();
   const bool failing = layer && layer->SaveFailing();
   Engine::UI::Text* text = _text.Get();
-  if (!text || (failing == _showing && !failing)) return;
+  if (!text || failing == _showing) return;  // the text changes only when the state does
   _showing = failing;
   LocalizationManager* words = LocalizationManager::Instance();
   text->SetText(failing && words ? words->Translate("notSaving") : std::string());
